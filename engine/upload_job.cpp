@@ -1,0 +1,134 @@
+#include "engine/upload_job.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "engine/app_upload.h"
+#include "engine/boot_loader.h"
+#include "engine/erase_monitor.h"
+#include "engine/serial_link.h"
+#include "platform/file_access.h"
+
+// File-scope job state, constructed before and destroyed after anything that
+// runs a job.
+std::atomic<std::int32_t> g_phase{kPhaseIdle};
+std::atomic<std::int32_t> g_progress{0};
+std::atomic<std::int32_t> g_portOpen{0};
+std::unique_ptr<velstro::platform::SerialPort> g_hComm;
+std::string g_loaderAltName;
+std::string g_loaderName;
+std::string g_appPath;
+std::string g_appName;
+std::string g_portName;
+
+namespace {
+
+// Jobs are numbered when SetPort arms them; Abort cancels every armed job up
+// to the newest one. A worker learns its number when it starts.
+std::atomic<std::int64_t> g_jobsArmed{0};
+std::atomic<std::int64_t> g_cancelledUpTo{0};
+thread_local std::int64_t t_jobNumber = -1;
+
+// One worker runs a job at a time; a later one waits here for the earlier.
+std::mutex g_workerGate;
+std::mutex g_idleMutex;
+std::condition_variable g_idleChanged;
+int g_workersRunning = 0;
+
+// Worker only: descriptors the phases opened and did not close.
+std::vector<int> g_jobFiles;
+
+}  // namespace
+
+void CRomUploader::SetLoaderFiles(const std::string& first, const std::string& second) {
+    g_loaderAltName = first;
+    g_loaderName = second;
+}
+
+void CRomUploader::SetApplicationFiles(const std::string& first, const std::string& second) {
+    g_appPath = first;
+    g_appName = second;
+}
+
+void CRomUploader::SetPort(const std::string& name) {
+    g_portName = name;
+    g_jobsArmed.fetch_add(1);
+}
+
+void CRomUploader::Run() {
+    std::int64_t job = t_jobNumber >= 0 ? t_jobNumber : g_jobsArmed.load();
+    if (!OpenPort()) return;
+    // Pairs with Abort: either this load sees its cancel, or Abort's
+    // ClosePort sees the port open and closes it (both sequentially
+    // consistent), so an early Cancel is never lost.
+    if (job > g_cancelledUpTo.load()) RunPhases();
+    ClosePort();
+    CloseAllJobFiles();
+}
+
+void CRomUploader::Abort() {
+    g_cancelledUpTo.store(g_jobsArmed.load());
+    ClosePort();
+}
+
+int CRomUploader::GetStatus(int& progress) {
+    progress = g_progress.load(std::memory_order_relaxed);
+    return g_phase.load(std::memory_order_relaxed);
+}
+
+unsigned int UploadThreadProc(void* param) {
+    t_jobNumber = g_jobsArmed.load();
+    {
+        std::lock_guard<std::mutex> lock(g_idleMutex);
+        ++g_workersRunning;
+    }
+    {
+        std::lock_guard<std::mutex> gate(g_workerGate);
+        static_cast<CRomUploader*>(param)->Run();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_idleMutex);
+        --g_workersRunning;
+    }
+    g_idleChanged.notify_all();
+    t_jobNumber = -1;
+    return 0;
+}
+
+bool WaitForIdleEngine(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(g_idleMutex);
+    return g_idleChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [] { return g_workersRunning == 0; });
+}
+
+void RunPhases() {
+    if (SyncBitRate() == kPhaseFailed) return;
+    if (SendLoader() == kPhaseFailed) return;
+    if (WaitErase() == kPhaseFailed) return;
+    (void)SendApplication();
+}
+
+const std::string& PickName(const std::string& first, const std::string& second) {
+    return first.empty() ? second : first;
+}
+
+int OpenJobFile(const std::string& name) {
+    int fd = velstro::platform::OpenFileForReading(name);
+    if (fd >= 0) g_jobFiles.push_back(fd);
+    return fd;
+}
+
+void CloseJobFile(int fd) {
+    auto it = std::find(g_jobFiles.begin(), g_jobFiles.end(), fd);
+    if (it == g_jobFiles.end()) return;
+    g_jobFiles.erase(it);
+    velstro::platform::CloseFile(fd);
+}
+
+void CloseAllJobFiles() {
+    for (int fd : g_jobFiles) velstro::platform::CloseFile(fd);
+    g_jobFiles.clear();
+}

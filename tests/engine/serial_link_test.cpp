@@ -1,0 +1,88 @@
+#include "engine/serial_link.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/messages.h"
+#include "engine/upload_job.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using velstro::test::ScriptedRead;
+
+class SerialLinkTest : public velstro::test::EngineFixture {};
+
+TEST_F(SerialLinkTest, WaitForByteDropsOtherBytesAndNoBytes) {
+    ASSERT_TRUE(OpenPort());
+    line->PushNoBytes(3);
+    line->Push({0x00, 0x55, 0xAA, 0x42});
+    EXPECT_EQ(WaitForByte(0xAA), kPhaseOk);
+    ASSERT_EQ(line->reads.size(), 1u) << "expected only the byte after 0xAA left unread";
+    EXPECT_EQ(line->reads.front().byte, 0x42);
+}
+
+TEST_F(SerialLinkTest, EmptyReadsNeverMatchEvenZero) {
+    ASSERT_TRUE(OpenPort());
+    line->PushNoBytes(50);
+    line->reads.push_back(ScriptedRead::Failure());
+    EXPECT_EQ(WaitForByte(0x00), kPhaseFailed);
+}
+
+TEST_F(SerialLinkTest, WaitForByteFailsOnceThePortIsClosed) {
+    ASSERT_TRUE(OpenPort());
+    line->Push({0xAA});
+    ClosePort();
+    EXPECT_EQ(WaitForByte(0xAA), kPhaseFailed);
+}
+
+TEST_F(SerialLinkTest, ClosePortClosesOnceAndClearsTheFlag) {
+    ASSERT_TRUE(OpenPort());
+    EXPECT_EQ(g_portOpen.load(), 1);
+    ClosePort();
+    ClosePort();
+    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_EQ(line->closeCalls.load(), 1);
+}
+
+TEST_F(SerialLinkTest, PortThatCannotBeOpenedEndsTheProgram) {
+    portMissing = true;
+    g_phase = kPhaseFinished;
+    onMessage = [](const std::string&) {
+        EXPECT_EQ(g_phase.load(), kPhaseFinished) << "phase 0 only after the box is dismissed";
+    };
+    EXPECT_FALSE(OpenPort());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error"});
+    EXPECT_EQ(Messages()[0].kind, velstro::platform::MessageKind::kWarning);
+    EXPECT_EQ(g_phase.load(), kPhasePortError);
+    EXPECT_EQ(endCodes, std::vector<int>{1});
+    EXPECT_EQ(g_portOpen.load(), 0);
+}
+
+class ClockDriven : public velstro::test::EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        // Each reading of the clock moves it by a quarter second.
+        velstro::platform::Services s = velstro::platform::CurrentServices();
+        s.clock = [this] {
+            ++readings;
+            clock.AdvanceMs(250);
+            return clock.Now();
+        };
+        velstro::platform::InstallServices(s);
+    }
+    int readings = 0;
+};
+
+TEST_F(ClockDriven, WaitSecondsEndsWhenTheSecondChanges) {
+    clock.AdvanceMs(500);  // mid-second: the first change comes 500 ms later
+    WaitSeconds(1);
+    EXPECT_EQ(clock.Ms(), 1000) << "expected to stop at the first reading of the next second";
+}
+
+TEST_F(ClockDriven, WaitSecondsZeroReturnsAtOnce) {
+    WaitSeconds(0);
+    EXPECT_EQ(readings, 2);
+}
+
+}  // namespace

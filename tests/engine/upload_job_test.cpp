@@ -1,0 +1,246 @@
+#include "engine/upload_job.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+#include <vector>
+
+#include "tests/support/engine_fixture.h"
+#include "tests/support/scripted_device.h"
+
+namespace {
+
+using velstro::test::PatternBytes;
+using velstro::test::WriteTempFile;
+using Bytes = std::vector<std::uint8_t>;
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (::readdir(d) != nullptr) ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+class UploadJobTest : public velstro::test::EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        loader = PatternBytes(100, 11);
+        image = PatternBytes(262144, 12);
+        loaderPath = WriteTempFile("job-loader.bin", loader);
+        imagePath = WriteTempFile("job-image.bin", image);
+    }
+
+    void Arm() {
+        device = std::make_unique<velstro::test::ScriptedDevice>(*line);
+        uploader.SetLoaderFiles("", loaderPath);
+        uploader.SetApplicationFiles(imagePath, "");
+        uploader.SetPort("COM1");
+    }
+
+    // Records each phase code the first time it is seen at a read or write.
+    void WatchPhases() {
+        auto note = [this] {
+            int progress = 0;
+            int phase = uploader.GetStatus(progress);
+            if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+        };
+        auto play = line->onWrite;
+        line->onWrite = [note, play](auto& l, const std::uint8_t* d, std::size_t n) {
+            note();
+            play(l, d, n);
+        };
+        line->beforeRead = [note](auto&) { note(); };
+    }
+
+    CRomUploader uploader;
+    std::unique_ptr<velstro::test::ScriptedDevice> device;
+    Bytes loader, image;
+    std::string loaderPath, imagePath;
+    std::vector<int> phases;
+};
+
+TEST_F(UploadJobTest, StatusBeforeAnyJobIsIdleAndZero) {
+    int progress = -1;
+    EXPECT_EQ(uploader.GetStatus(progress), kPhaseIdle);
+    EXPECT_EQ(progress, 0);
+}
+
+TEST_F(UploadJobTest, WholeJobSetsThePhasesInOrderAndClosesEverything) {
+    int before = OpenDescriptors();
+    Arm();
+    WatchPhases();
+    EXPECT_EQ(UploadThreadProc(&uploader), 0u);
+
+    phases.push_back(g_phase.load());
+    EXPECT_EQ(phases, (std::vector<int>{2, 3, 5, 4, 7, 9}));
+    EXPECT_EQ(device->loader, loader);
+    ASSERT_EQ(device->frames.size(), 512u);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
+    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_TRUE(port->closed());
+    EXPECT_EQ(OpenDescriptors(), before) << "the loader and the image must be closed";
+}
+
+struct AbortCase {
+    const char* name;
+    int phase;         // Abort at the first read or write seen in this phase
+    int atOccurrence;  // ... the n-th one
+    std::vector<std::string> messages;
+};
+
+class AbortDuringJob : public UploadJobTest, public ::testing::WithParamInterface<AbortCase> {};
+
+TEST_P(AbortDuringJob, PortClosedOnceFilesClosedPhaseKept) {
+    const auto& c = GetParam();
+    int before = OpenDescriptors();
+    Arm();
+    int seen = 0;
+    auto maybeAbort = [&] {
+        if (g_phase.load() == c.phase && ++seen == c.atOccurrence) uploader.Abort();
+    };
+    auto play = line->onWrite;
+    line->onWrite = [&, play](auto& l, const std::uint8_t* d, std::size_t n) {
+        play(l, d, n);
+        maybeAbort();
+    };
+    line->beforeRead = [&](auto&) { maybeAbort(); };
+
+    UploadThreadProc(&uploader);
+    EXPECT_EQ(g_phase.load(), c.phase);
+    EXPECT_EQ(MessageTexts(), c.messages);
+    EXPECT_EQ(line->closeCalls.load(), 1);
+    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPhase, AbortDuringJob,
+    ::testing::Values(AbortCase{"Synchronising", 2, 1, {}},
+                      AbortCase{"LoaderByte", 5, 40, {"[E-90]  Upload in compleat !"}},
+                      AbortCase{"Erasing", 4, 3, {}}, AbortCase{"WaitingForReady", 7, 1, {}},
+                      AbortCase{"Frames", 7, 300, {}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(UploadJobTest, AbortBeforeThePortIsOpenCancelsTheJob) {
+    Arm();
+    uploader.Abort();
+    UploadThreadProc(&uploader);
+    EXPECT_TRUE(line->written.empty()) << "no phase may run after an early cancel";
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(g_phase.load(), kPhaseIdle);
+    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_EQ(line->closeCalls.load(), 1);
+}
+
+TEST_F(UploadJobTest, AbortAfterTheJobChangesNothingForTheNext) {
+    Arm();
+    UploadThreadProc(&uploader);
+    uploader.Abort();
+    uploader.Abort();
+
+    line = std::make_shared<velstro::test::ScriptedLine>();
+    line->clock = &clock;
+    Arm();
+    UploadThreadProc(&uploader);
+    EXPECT_EQ(g_phase.load(), kPhaseFinished);
+    EXPECT_EQ(device->frames.size(), 512u);
+}
+
+TEST_F(UploadJobTest, SecondJobShowsTheFirstJobsEndUntilItSynchronises) {
+    Arm();
+    UploadThreadProc(&uploader);
+    ASSERT_EQ(g_progress.load(), 9728);
+
+    line = std::make_shared<velstro::test::ScriptedLine>();
+    line->clock = &clock;
+    line->idleReadsBeforeFailure = 5;  // a device that never answers
+    Arm();
+    std::vector<std::pair<int, int>> status;
+    auto record = [&] {
+        int progress = 0;
+        int phase = uploader.GetStatus(progress);
+        status.emplace_back(phase, progress);
+    };
+    velstro::platform::Services s = velstro::platform::CurrentServices();
+    auto open = s.openPort;
+    s.openPort = [&, open](const std::string& name) {
+        record();
+        return open(name);
+    };
+    velstro::platform::InstallServices(s);
+    line->beforeRead = [&](auto&) { record(); };
+    line->onWrite = nullptr;
+
+    UploadThreadProc(&uploader);
+    ASSERT_GE(status.size(), 2u);
+    EXPECT_EQ(status[0], std::make_pair(9, 9728));
+    EXPECT_EQ(status[1], std::make_pair(2, 9728));
+}
+
+TEST_F(UploadJobTest, FailedLoaderRunsNoFurtherPhase) {
+    loaderPath = "/nonexistent/h8s_user.bin";
+    Arm();
+    UploadThreadProc(&uploader);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Loader file : Open error!"});
+    EXPECT_EQ(g_phase.load(), kPhaseSynchronised);
+    EXPECT_TRUE(device->frames.empty());
+    EXPECT_EQ(g_portOpen.load(), 0);
+}
+
+TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
+    portMissing = true;
+    Arm();
+    UploadThreadProc(&uploader);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error"});
+    EXPECT_EQ(endCodes, std::vector<int>{1});
+    EXPECT_EQ(g_phase.load(), kPhasePortError);
+    EXPECT_TRUE(line->written.empty());
+}
+
+// A worker held by a message box keeps the engine; the next job waits for it
+// instead of running over the same state.
+TEST_F(UploadJobTest, NextJobWaitsForTheEarlierWorker) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<int> opens{0};
+    velstro::platform::Services s = velstro::platform::CurrentServices();
+    auto open = s.openPort;
+    s.openPort = [&, open](const std::string& name) {
+        ++opens;
+        return open(name);
+    };
+    velstro::platform::InstallServices(s);
+    std::atomic<bool> inBox{false};
+    onMessage = [&](const std::string&) {
+        inBox = true;
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return release; });
+    };
+    loaderPath = "/nonexistent/h8s_user.bin";
+    Arm();
+    std::thread first([&] { UploadThreadProc(&uploader); });
+    while (!inBox.load()) std::this_thread::yield();
+
+    CRomUploader second;
+    std::thread next([&] { UploadThreadProc(&second); });
+    EXPECT_FALSE(WaitForIdleEngine(100));
+    EXPECT_EQ(opens.load(), 1) << "the second job opened the port while the first still ran";
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    first.join();
+    next.join();
+    EXPECT_EQ(opens.load(), 2);
+}
+
+}  // namespace
