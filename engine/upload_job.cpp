@@ -29,7 +29,7 @@ namespace {
 // Jobs are numbered when SetPort arms them; Abort cancels every armed job up
 // to the newest one. A worker learns its number when it starts.
 std::atomic<std::int64_t> g_jobsArmed{0};
-std::atomic<std::int64_t> g_cancelledUpTo{0};
+std::atomic<std::int64_t> g_cancelledUpTo{-1};
 thread_local std::int64_t t_jobNumber = -1;
 
 // One worker runs a job at a time; a later one waits here for the earlier.
