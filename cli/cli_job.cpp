@@ -91,6 +91,7 @@ int RunUploadJob(const CliOptions& options) {
     uploader.SetLoaderFiles(options.loader, kDefaultLoader);
     uploader.SetApplicationFiles(options.image, "");
     uploader.SetPort(options.port);
+    view.Start();
     std::atomic<bool> workerDone{false};
     if (!platform::StartIdleWorker([&uploader, &workerDone] {
             UploadThreadProc(&uploader);

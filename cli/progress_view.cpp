@@ -12,6 +12,13 @@ bool Counts(int phase) {
 
 }  // namespace
 
+void ProgressView::Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    phase_ = 1;
+    line_ = PhaseText(2);
+    DrawLocked();
+}
+
 void ProgressView::Update(int phase, int progress) {
     std::lock_guard<std::mutex> lock(mutex_);
     const char* text = PhaseText(phase);
@@ -22,6 +29,7 @@ void ProgressView::Update(int phase, int progress) {
     if (!terminal_ && phase == phase_ && percent / 10 == shownPercent_ / 10) return;
     bool newPhase = phase != phase_;
     phase_ = phase;
+    if (newPhase && !Counts(phase) && line_ == text) return;
     shownPercent_ = percent;
     line_ = text;
     if (Counts(phase) && !newPhase) line_ += " " + std::to_string(percent) + "%";

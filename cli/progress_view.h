@@ -14,6 +14,9 @@ class ProgressView {
   public:
     ProgressView(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
 
+    // The job has been handed to the worker: "Connecting..." until the
+    // first phase change, as the progress dialog shows it.
+    void Start();
     // One poll of the job's status.
     void Update(int phase, int progress);
     // A message of the engine, on a line of its own.
@@ -27,7 +30,7 @@ class ProgressView {
     std::mutex mutex_;
     std::FILE* out_;
     bool terminal_;
-    int phase_ = -1;
+    int phase_ = 1;
     int shownPercent_ = -1;
     std::string line_;
     bool lineOpen_ = false;

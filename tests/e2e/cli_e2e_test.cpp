@@ -1,0 +1,206 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/posix/serial_port_posix.h"
+#include "platform/unique_fd.h"
+#include "tests/e2e/sim_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using velstro::sim::DeviceConfig;
+using velstro::sim::Step;
+using velstro::sim::StepPoint;
+using velstro::test::ChildProcess;
+
+const std::vector<std::string> kEngineMessages = {"Port Open Error",
+                                                  "Loader file : Open error!",
+                                                  "[E-16]  LOADER file size over !",
+                                                  "[E-17]  LOADER file size zero !",
+                                                  "[E-90]  Upload in compleat !",
+                                                  "Erase Error !!",
+                                                  "Can not open file : Application Program",
+                                                  "Upload finished. Checksum :",
+                                                  "UPLOAD  COMPLEATED !"};
+
+// The engine's messages among the lines of standard error, in order.
+std::vector<std::string> MessagesIn(const std::string& err) {
+    std::vector<std::string> found;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        for (const auto& m : kEngineMessages) {
+            if (line == m) found.push_back(line);
+        }
+    }
+    return found;
+}
+
+class CliTest : public velstro::test::SimFixture {
+  protected:
+    int RunCli(std::vector<std::string> args, std::chrono::milliseconds timeout = 60s) {
+        ChildProcess cli(VELSTRO_CLI_PATH, args);
+        EXPECT_TRUE(cli.started());
+        int status = cli.Wait(timeout);
+        err = cli.err();
+        return status;
+    }
+    std::vector<std::string> Job() {
+        return {"--port", port, "--loader", loaderPath, "--image", imagePath};
+    }
+    std::string err;
+};
+
+TEST_F(CliTest, WholeJobPutsTheImageIntoTheDevice) {
+    image = velstro::test::PatternBytes(262144 + 777, 5);  // only the first 256 KiB go
+    StartDevice();
+    EXPECT_EQ(RunCli(Job()), 0) << err;
+    EXPECT_EQ(MessagesIn(err), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
+    for (const char* text : {"Connecting...", "Transferring loader program !",
+                             "Erase :", "Uploading  : ", "Upload Finished"}) {
+        EXPECT_NE(err.find(text), std::string::npos)
+            << "expected the phase text '" << text << "' in:\n"
+            << err;
+    }
+    auto job = EndedJob();
+    EXPECT_TRUE(job.completed());
+    EXPECT_EQ(job.loader, loader);
+    EXPECT_EQ(job.bad_frames, 0);
+    EXPECT_TRUE(job.flash == ExpectedFlash()) << "the device's flash differs from the image";
+}
+
+struct FailureCase {
+    const char* name;
+    std::size_t loaderSize;  // 0: keep the default loader
+    bool emptyLoader;
+    bool missingLoader;
+    bool missingImage;
+    int eraseMs;
+    std::optional<StepPoint> hangUpAt;
+    int exitStatus;
+    std::vector<std::string> messages;
+};
+
+class CliFailures : public CliTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CliFailures, EndsWithItsMessageAndStatus) {
+    const auto& c = GetParam();
+    if (c.loaderSize > 0) loader = velstro::test::PatternBytes(c.loaderSize, 9);
+    DeviceConfig config;
+    if (c.eraseMs > 0) config.erase_ms = c.eraseMs;
+    config.hang_up_at = c.hangUpAt;
+    StartDevice(config);
+    if (c.emptyLoader) loaderPath = velstro::test::WriteTempFile("empty-loader.bin", {});
+    if (c.missingLoader) loaderPath = "/nonexistent/h8s_user.bin";
+    if (c.missingImage) imagePath = "/nonexistent/app.bin";
+
+    EXPECT_EQ(RunCli(Job()), c.exitStatus) << err;
+    EXPECT_EQ(MessagesIn(err), c.messages) << err;
+    // Whatever happened, the port is free again.
+    if (!c.hangUpAt) {
+        auto again = velstro::platform::OpenPosixSerialPort(port);
+        EXPECT_TRUE(again.port) << "expected the port released: " << again.detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFailures,
+    ::testing::Values(
+        FailureCase{
+            "MissingLoader", 0, false, true, false, 0, {}, 3, {"Loader file : Open error!"}},
+        FailureCase{"OversizedLoader",
+                    32768,
+                    false,
+                    false,
+                    false,
+                    0,
+                    {},
+                    3,
+                    {"[E-16]  LOADER file size over !"}},
+        FailureCase{
+            "EmptyLoader", 0, true, false, false, 0, {}, 3, {"[E-17]  LOADER file size zero !"}},
+        FailureCase{"MissingImage",
+                    0,
+                    false,
+                    false,
+                    true,
+                    0,
+                    {},
+                    3,
+                    {"Can not open file : Application Program"}},
+        FailureCase{"EraseTooSlow", 0, false, false, false, 13000, {}, 3, {"Erase Error !!"}},
+        FailureCase{"HangUpDuringLoader",
+                    0,
+                    false,
+                    false,
+                    false,
+                    0,
+                    StepPoint{Step::kLoader, 700},
+                    3,
+                    {"[E-90]  Upload in compleat !"}},
+        FailureCase{
+            "HangUpDuringImage", 0, false, false, false, 0, StepPoint{Step::kFrame, 200}, 3, {}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(CliTest, PortThatDoesNotExistEndsWithOne) {
+    StartDevice();
+    port = "/dev/velstro-no-such-port";
+    EXPECT_EQ(RunCli(Job()), 1) << err;
+    EXPECT_EQ(MessagesIn(err), std::vector<std::string>{"Port Open Error"});
+}
+
+TEST_F(CliTest, PortHeldByAnotherProgramEndsWithOne) {
+    StartDevice();
+    velstro::platform::UniqueFd holder(::open(port.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(holder.valid());
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(RunCli(Job()), 1) << err;
+    EXPECT_EQ(MessagesIn(err), std::vector<std::string>{"Port Open Error"});
+}
+
+TEST_F(CliTest, CtrlCCancelsAndReleasesThePort) {
+    StartDevice();
+    ChildProcess cli(VELSTRO_CLI_PATH, Job());
+    ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kFrame, 20}, 30s));
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(10s), 130) << cli.err();
+    auto again = velstro::platform::OpenPosixSerialPort(port);
+    EXPECT_TRUE(again.port) << "expected the port released after Ctrl-C: " << again.detail;
+}
+
+TEST_F(CliTest, UsageErrorsEndWithTwo) {
+    for (auto args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--port", "COM1"},
+                                               {"--image", "a.bin"},
+                                               {"--port"},
+                                               {"--port", "COM1", "--image", "a", "--what"}}) {
+        EXPECT_EQ(RunCli(args), 2) << err;
+        EXPECT_NE(err.find("Usage:"), std::string::npos) << err;
+    }
+}
+
+TEST_F(CliTest, DevsimAliasCarriesTheJobUnderAComName) {
+    loader = velstro::test::PatternBytes(300, 1);
+    image = velstro::test::PatternBytes(262144, 2);
+    loaderPath = velstro::test::WriteTempFile("alias-loader.bin", loader);
+    imagePath = velstro::test::WriteTempFile("alias-image.bin", image);
+    std::string saved = velstro::test::WriteTempFile("alias-saved.bin", {});
+    ChildProcess devsim(VELSTRO_DEVSIM_PATH, {"--as", "COM9", "--once", "--save", saved});
+    std::string first;
+    ASSERT_TRUE(devsim.WaitForStdoutLine(first, 10s)) << devsim.err();
+
+    EXPECT_EQ(RunCli({"--port", "COM9", "--loader", loaderPath, "--image", imagePath}), 0) << err;
+    EXPECT_EQ(devsim.Wait(10s), 0) << devsim.err();
+    std::ifstream in(saved, std::ios::binary);
+    std::vector<std::uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(got == image) << "saved image of " << got.size() << " bytes differs from the file";
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "engine/upload_job.h"
+#include "platform/posix/serial_port_posix.h"
+#include "platform/services.h"
+#include "platform/worker.h"
+#include "tests/e2e/sim_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using velstro::sim::DeviceConfig;
+using velstro::sim::Step;
+using velstro::sim::StepPoint;
+
+// The engine in this process over a real pseudo-terminal: the real port, the
+// real clock, and messages recorded instead of shown.
+class EngineOverPty : public velstro::test::SimFixture {
+  protected:
+    void SetUp() override {
+        auto s = velstro::platform::RealServices();
+        s.showMessage = [this](const std::string& text, velstro::platform::MessageKind) {
+            std::lock_guard<std::mutex> lock(mutex);
+            messages.push_back(text);
+        };
+        velstro::platform::InstallServices(s);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitDone(10s)) << "expected the worker to end";
+        velstro::platform::InstallServices(velstro::platform::RealServices());
+        SimFixture::TearDown();
+    }
+
+    void StartJob() {
+        uploader.SetLoaderFiles("", loaderPath);
+        uploader.SetApplicationFiles(imagePath, "");
+        uploader.SetPort(port);
+        done = false;
+        ASSERT_TRUE(velstro::platform::StartIdleWorker([this] {
+            UploadThreadProc(&uploader);
+            done = true;
+        }));
+    }
+    // The worker's own end, not the engine's idle count: a worker that has
+    // not started yet counts as idle there.
+    bool WaitDone(std::chrono::milliseconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done.load()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            WaitForIdleEngine(10);
+        }
+        return true;
+    }
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
+    }
+
+    CRomUploader uploader;
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::vector<std::string> messages;
+};
+
+TEST_F(EngineOverPty, AbortFreesThePortAtOnceAndTheNextJobCompletes) {
+    StartDevice();
+    StartJob();
+    ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kFrame, 100}, 30s));
+    uploader.Abort();
+    // Abort returns with the port released: another opener gets it now.
+    auto other = velstro::platform::OpenPosixSerialPort(port);
+    EXPECT_TRUE(other.port) << "expected the port free right after Abort: " << other.detail;
+    other.port.reset();
+    EXPECT_TRUE(WaitDone(5s));
+    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_EQ(g_phase.load(), kPhaseSendingApplication);
+    EXPECT_TRUE(Messages().empty());
+
+    StartJob();
+    ASSERT_TRUE(device->WaitForJobs(2, 30s));
+    EXPECT_TRUE(WaitDone(5s));
+    auto jobs = device->jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(jobs[1].completed());
+    EXPECT_TRUE(jobs[1].flash == ExpectedFlash()) << "the second job's image differs";
+    EXPECT_EQ(g_phase.load(), kPhaseFinished);
+}
+
+TEST_F(EngineOverPty, NoisyDeviceStillGetsTheExactImage) {
+    DeviceConfig config;
+    config.zeros_needed = 5;
+    config.report_repeats = 2;
+    config.report_noise = true;
+    config.noise_before_ready = true;
+    config.wrong_echoes = true;
+    config.checksum_at = 100;
+    config.reply_length = 5;
+    StartDevice(config);
+    StartJob();
+    auto job = EndedJob();
+    EXPECT_TRUE(WaitDone(5s));
+    EXPECT_TRUE(job.completed());
+    EXPECT_EQ(job.bad_frames, 0);
+    EXPECT_TRUE(job.flash == ExpectedFlash());
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Upload finished. Checksum :", "UPLOAD  COMPLEATED !"}));
+}
+
+TEST_F(EngineOverPty, HangUpWhileWaitingForReadyEndsTheJobWithoutMessage) {
+    DeviceConfig config;
+    config.hang_up_at = StepPoint{Step::kBeforeReady, 0};
+    StartDevice(config);
+    StartJob();
+    EXPECT_TRUE(WaitDone(10s));
+    EXPECT_EQ(g_phase.load(), kPhaseSendingApplication);
+    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace velstro::test {
+
+// A program the test runs, with its standard output and error collected. A
+// child still running at the deadline is killed, so a test never hangs.
+class ChildProcess {
+  public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& workingDir = "");
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Reads its output until a line of standard output appears (true) or the
+    // timeout passes.
+    bool WaitForStdoutLine(std::string& line, std::chrono::milliseconds timeout);
+    // Reads its output until standard error holds text (true) or the timeout.
+    bool WaitForStderr(const std::string& text, std::chrono::milliseconds timeout);
+
+    void Signal(int sig);
+
+    // Waits for the end; returns the exit status, 128 + signal when killed by
+    // one, or -1 when it had to be killed at the deadline.
+    int Wait(std::chrono::milliseconds timeout);
+
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+  private:
+    // One round of reading both pipes, at most timeoutMs long.
+    void Pump(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    int errFd_ = -1;
+    int status_ = -2;
+    std::string out_;
+    std::string err_;
+};
+
+}  // namespace velstro::test
