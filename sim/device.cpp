@@ -1,0 +1,99 @@
+#include "sim/device.h"
+
+#include "sim/device_loop.h"
+
+namespace velstro::sim {
+
+Device::Device(DeviceConfig config) : config_(std::move(config)), model_(config_) {}
+
+Device::~Device() {
+    Stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool Device::Open(std::string* error) {
+    if (std::string problem = ValidateConfig(config_); !problem.empty()) {
+        *error = problem;
+        return false;
+    }
+    if (!wakeup_.valid()) {
+        *error = "cannot make a wake-up pipe";
+        return false;
+    }
+    pty_ = Pty::Create(error);
+    if (!pty_) return false;
+    slave_path_ = pty_->slave_path();
+    return true;
+}
+
+void Device::Run(int stop_fd) {
+    if (!pty_ || !pty_->open()) return;
+    {
+        std::lock_guard lock(mutex_);
+        status_.running = true;
+    }
+    changed_.notify_all();
+    Loop(*this, stop_fd).Run();
+}
+
+bool Device::Start(std::string* error) {
+    if (!pty_ && !Open(error)) return false;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void Device::Stop() {
+    stop_requested_ = true;
+    wakeup_.Signal();
+}
+
+void Device::Publish(std::vector<JobReport> ended) {
+    for (const JobReport& job : ended) {
+        if (on_job_end_) on_job_end_(job);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (JobReport& job : ended) {
+            ++status_.jobs_ended;
+            if (job.completed()) ++status_.jobs_completed;
+            jobs_.push_back(std::move(job));
+        }
+    }
+    changed_.notify_all();
+}
+
+DeviceStatus Device::status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+std::vector<JobReport> Device::jobs() const {
+    std::lock_guard lock(mutex_);
+    return jobs_;
+}
+
+JobReport Device::current_job() const {
+    std::lock_guard lock(mutex_);
+    return model_.job();
+}
+
+bool Device::WaitUntil(const std::function<bool(const DeviceStatus&)>& condition,
+                       std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return condition(status_); });
+}
+
+bool Device::WaitForStep(StepPoint point, std::chrono::milliseconds timeout) const {
+    return WaitUntil([&](const DeviceStatus& s) { return s.reached && *s.reached >= point; },
+                     timeout);
+}
+
+bool Device::WaitForJobs(std::size_t ended, std::chrono::milliseconds timeout) const {
+    return WaitUntil([&](const DeviceStatus& s) { return s.jobs_ended >= ended; }, timeout);
+}
+
+bool Device::WaitForEnd(std::chrono::milliseconds timeout) const {
+    return WaitUntil([](const DeviceStatus& s) { return s.ended; }, timeout);
+}
+
+}  // namespace velstro::sim

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/device_config.h"
+#include "sim/device_model.h"
+#include "sim/job_report.h"
+#include "sim/pty.h"
+#include "sim/wakeup.h"
+
+namespace velstro::sim {
+
+// Where the simulated device stands, as another thread sees it.
+struct DeviceStatus {
+    // The furthest point of the latest job, kept after it ends until the next
+    // job reaches a point of its own.
+    std::optional<StepPoint> reached;
+    std::size_t jobs_ended = 0;
+    std::size_t jobs_completed = 0;
+    bool running = false;  // the device serves the line
+    bool ended = false;    // it has stopped serving and closed the line
+    bool hung_up = false;  // it ended by hanging up as configured
+};
+
+// The simulated device on a pseudo-terminal: open it, hand the slave path to
+// a host, and run it on a thread of its own (Start) or the caller's (Run).
+// Every method may be called from any thread, except Open, Run, Start and
+// SetJobCallback, which belong to the thread that owns the device.
+class Device {
+  public:
+    using JobCallback = std::function<void(const JobReport&)>;
+
+    explicit Device(DeviceConfig config);
+    ~Device();  // stops and waits for the device's thread
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // Creates the pseudo-terminal. False, with the reason in `error`, when the
+    // configuration is invalid or the pair cannot be made.
+    bool Open(std::string* error);
+    // The path a host opens. Empty before Open.
+    const std::string& slave_path() const { return slave_path_; }
+
+    // Called on the device's thread as each job ends, before waiters wake.
+    void SetJobCallback(JobCallback callback) { on_job_end_ = std::move(callback); }
+
+    // Serves the line on the calling thread until Stop, a configured hang-up,
+    // the end of a `once` job, or `stop_fd` becoming readable. Closes the line
+    // before it returns.
+    void Run(int stop_fd = -1);
+    // Open (if not yet open) and Run on a thread of the device's own.
+    bool Start(std::string* error);
+    // Ends Run at its next turn, at any moment. Safe from any thread.
+    void Stop();
+
+    DeviceStatus status() const;
+    std::vector<JobReport> jobs() const;  // the jobs that have ended, oldest first
+    JobReport current_job() const;
+
+    // Each waits until its condition holds or the timeout passes, and says
+    // whether it holds.
+    bool WaitUntil(const std::function<bool(const DeviceStatus&)>& condition,
+                   std::chrono::milliseconds timeout) const;
+    bool WaitForStep(StepPoint point, std::chrono::milliseconds timeout) const;
+    bool WaitForJobs(std::size_t ended, std::chrono::milliseconds timeout) const;
+    bool WaitForEnd(std::chrono::milliseconds timeout) const;
+
+  private:
+    class Loop;
+
+    // Hands ended jobs to the callback, then to the waiters.
+    void Publish(std::vector<JobReport> ended);
+
+    const DeviceConfig config_;
+    std::optional<Pty> pty_;
+    std::string slave_path_;
+    Wakeup wakeup_;
+    std::atomic<bool> stop_requested_{false};
+    JobCallback on_job_end_;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    DeviceModel model_;            // guarded by mutex_
+    std::vector<JobReport> jobs_;  // guarded by mutex_
+    DeviceStatus status_;          // guarded by mutex_
+};
+
+}  // namespace velstro::sim

@@ -1,0 +1,204 @@
+#include "sim/device_loop.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace velstro::sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Before hanging up, the host gets to read what was sent: closing the master
+// throws away whatever the slave has not read yet.
+constexpr auto kDrainGrace = 5ms;  // for the kernel to pass written bytes on
+constexpr auto kDrainTick = 2ms;   // how often the unread count is looked at
+constexpr auto kDrainLimit = 3s;   // a host reading nothing is not waited for longer
+
+int UnreadByHost(int held_slave) {
+    int count = 0;
+    if (held_slave < 0 || ::ioctl(held_slave, FIONREAD, &count) != 0) return 0;
+    return count;
+}
+
+int PollTimeout(std::optional<Clock::time_point> due, Clock::time_point now) {
+    if (!due) return -1;
+    if (*due <= now) return 0;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+    return static_cast<int>(std::min<decltype(ms)>(ms, 1000));
+}
+
+}  // namespace
+
+void Device::Loop::Run() {
+    while (ending_ == Ending::kNone) {
+        if (device_.stop_requested_) {
+            ending_ = Ending::kStopped;
+            break;
+        }
+        Clock::time_point now = Clock::now();
+        Turn(now);
+        if (!WriteWire(now)) {
+            ending_ = Ending::kHostLeft;
+            break;
+        }
+        if (hanging_up_ && DrainedForHangUp(now)) {
+            ending_ = Ending::kHungUp;
+            break;
+        }
+        if (device_.config_.once) ReleaseSlaveWhenDone();
+
+        std::optional<Clock::time_point> due = NextDue(now);
+        pollfd fds[3] = {
+            {pty().master(), static_cast<short>(POLLIN | (wire_.empty() ? 0 : POLLOUT)), 0},
+            {device_.wakeup_.read_fd(), POLLIN, 0},
+            {stop_fd_, POLLIN, 0},
+        };
+        const nfds_t count = stop_fd_ >= 0 ? 3 : 2;
+        if (::poll(fds, count, PollTimeout(due, now)) < 0) {
+            if (errno == EINTR) continue;
+            ending_ = Ending::kStopped;
+            break;
+        }
+        if (fds[1].revents != 0) device_.wakeup_.Drain();
+        if (count == 3 && fds[2].revents != 0) ending_ = Ending::kStopped;
+        if ((fds[0].revents & POLLIN) != 0) {
+            if (!ReadLine(Clock::now())) ending_ = Ending::kHostLeft;
+        } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            // Only possible once our own slave descriptor is gone: every host
+            // has closed the port. Never spin on it.
+            ending_ = Ending::kHostLeft;
+        }
+    }
+
+    std::vector<JobReport> ended;
+    {
+        std::lock_guard lock(device_.mutex_);
+        switch (ending_) {
+            case Ending::kHungUp:
+                device_.model_.EndJob(JobEnd::kHungUp);
+                break;
+            case Ending::kHostLeft:
+                device_.model_.EndJob(JobEnd::kAbandoned);
+                break;
+            default:
+                device_.model_.EndJob(JobEnd::kStopped);
+                break;
+        }
+        ended = device_.model_.TakeEndedJobs();
+    }
+    pty().Close();
+    device_.Publish(std::move(ended));
+    {
+        std::lock_guard lock(device_.mutex_);
+        device_.status_.running = false;
+        device_.status_.ended = true;
+        device_.status_.hung_up = ending_ == Ending::kHungUp;
+    }
+    device_.changed_.notify_all();
+}
+
+void Device::Loop::Turn(Clock::time_point now) {
+    std::vector<JobReport> ended;
+    {
+        std::lock_guard lock(device_.mutex_);
+        // Once the hang-up is under way, the device hears no more.
+        while (!hanging_up_ && !input_.empty() && input_.front().due <= now) {
+            device_.model_.OnByte(input_.front().byte, input_.front().due);
+            input_.pop_front();
+        }
+        ReleaseOutput(now);
+        ended = device_.model_.TakeEndedJobs();
+    }
+    if (!ended.empty()) {
+        device_.Publish(std::move(ended));
+    } else if (stepped_) {
+        device_.changed_.notify_all();
+    }
+}
+
+void Device::Loop::ReleaseOutput(Clock::time_point now) {
+    std::deque<Output>& box = device_.model_.outbox();
+    next_output_.reset();
+    stepped_ = false;
+    while (!box.empty() && !hanging_up_) {
+        const Output out = box.front();
+        if (out.kind == Output::Kind::kStep) {
+            box.pop_front();  // first: the step may end the job
+            device_.model_.OnStepReached(out.step);
+            device_.status_.reached = out.step;
+            stepped_ = true;
+            continue;
+        }
+        if (out.kind == Output::Kind::kHangUp) {
+            box.pop_front();
+            hanging_up_ = true;
+            hang_up_limit_ = now + kDrainLimit;
+            continue;
+        }
+        Clock::time_point slot = paced() ? out_pacer_.Next(out.not_before) : out.not_before;
+        if (slot > now) {
+            next_output_ = slot;
+            break;
+        }
+        if (paced()) out_pacer_.Reserve(out.not_before);
+        wire_.push_back(out.byte);
+        box.pop_front();
+    }
+}
+
+bool Device::Loop::WriteWire(Clock::time_point now) {
+    if (wire_.empty()) return true;
+    ssize_t n = ::write(pty().master(), wire_.data(), wire_.size());
+    if (n > 0) {
+        wire_.erase(wire_.begin(), wire_.begin() + n);
+        last_write_ = now;
+        return true;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
+bool Device::Loop::ReadLine(Clock::time_point now) {
+    std::uint8_t buffer[4096];
+    ssize_t n = ::read(pty().master(), buffer, sizeof buffer);
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    if (n == 0) return false;
+    for (ssize_t i = 0; i < n; ++i) {
+        // Paced, a byte counts as received once its last bit is in.
+        Clock::time_point due = paced() ? in_pacer_.Reserve(now) + in_pacer_.ByteTime() : now;
+        input_.push_back({buffer[i], due});
+    }
+    return true;
+}
+
+// A `once` device lets go of its slave when its job is done and said, so that
+// the master reports the host closing the port; not while a hang-up is to come.
+void Device::Loop::ReleaseSlaveWhenDone() {
+    if (hanging_up_ || !wire_.empty() || pty().held_slave() < 0) return;
+    std::lock_guard lock(device_.mutex_);
+    if (device_.status_.jobs_completed > 0 && device_.model_.outbox().empty()) {
+        pty().ReleaseSlave();
+    }
+}
+
+bool Device::Loop::DrainedForHangUp(Clock::time_point now) const {
+    if (!wire_.empty()) return false;
+    if (now >= hang_up_limit_) return true;
+    return now >= last_write_ + kDrainGrace && UnreadByHost(device_.pty_->held_slave()) == 0;
+}
+
+std::optional<Clock::time_point> Device::Loop::NextDue(Clock::time_point now) const {
+    std::optional<Clock::time_point> due = next_output_;
+    if (!hanging_up_ && !input_.empty()) {
+        due = due ? std::min(*due, input_.front().due) : input_.front().due;
+    }
+    if (hanging_up_) due = now + kDrainTick;
+    return due;
+}
+
+}  // namespace velstro::sim

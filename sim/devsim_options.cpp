@@ -1,0 +1,148 @@
+#include "sim/devsim_options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace velstro::sim {
+
+namespace {
+
+std::optional<int> ParseCount(std::string_view text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+using Flag = std::function<void(DevsimOptions&)>;
+using ValueFlag = std::function<bool(DevsimOptions&, std::string_view)>;
+
+ValueFlag CountInto(int DeviceConfig::*field) {
+    return [field](DevsimOptions& o, std::string_view text) {
+        std::optional<int> value = ParseCount(text);
+        if (value) o.device.*field = *value;
+        return value.has_value();
+    };
+}
+
+ValueFlag StepInto(std::optional<StepPoint> DeviceConfig::*field) {
+    return [field](DevsimOptions& o, std::string_view text) {
+        o.device.*field = ParseStepPoint(text);
+        return (o.device.*field).has_value();
+    };
+}
+
+const std::map<std::string_view, Flag>& Switches() {
+    static const std::map<std::string_view, Flag> switches = {
+        {"--once", [](DevsimOptions& o) { o.device.once = true; }},
+        {"--serve", [](DevsimOptions& o) { o.device.once = false; }},
+        {"--summary", [](DevsimOptions& o) { o.summary = true; }},
+        {"--paced", [](DevsimOptions& o) { o.device.paced = true; }},
+        {"--report-noise", [](DevsimOptions& o) { o.device.report_noise = true; }},
+        {"--noise-before-ready", [](DevsimOptions& o) { o.device.noise_before_ready = true; }},
+        {"--wrong-echoes", [](DevsimOptions& o) { o.device.wrong_echoes = true; }},
+        {"--help", [](DevsimOptions& o) { o.help = true; }},
+        {"--version", [](DevsimOptions& o) { o.version = true; }},
+    };
+    return switches;
+}
+
+const std::map<std::string_view, ValueFlag>& ValueFlags() {
+    static const std::map<std::string_view, ValueFlag> flags = {
+        {"--save",
+         [](DevsimOptions& o, std::string_view v) {
+             o.save_path = v;
+             return !v.empty();
+         }},
+        {"--as",
+         [](DevsimOptions& o, std::string_view v) {
+             o.alias = v;
+             return !v.empty();
+         }},
+        {"--zeros", CountInto(&DeviceConfig::zeros_needed)},
+        {"--erase-ms", CountInto(&DeviceConfig::erase_ms)},
+        {"--report-repeats", CountInto(&DeviceConfig::report_repeats)},
+        {"--checksum-at", CountInto(&DeviceConfig::checksum_at)},
+        {"--reply", CountInto(&DeviceConfig::reply_length)},
+        {"--echo-delay-ms", CountInto(&DeviceConfig::echo_delay_ms)},
+        {"--silent-at", StepInto(&DeviceConfig::silent_at)},
+        {"--hang-up-at", StepInto(&DeviceConfig::hang_up_at)},
+    };
+    return flags;
+}
+
+}  // namespace
+
+std::optional<DevsimOptions> ParseDevsimArgs(std::span<const std::string_view> args,
+                                             std::string* error) {
+    DevsimOptions options;
+    options.device.once = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string_view name = arg.substr(0, arg.find('='));
+        if (auto it = Switches().find(name); it != Switches().end() && name == arg) {
+            it->second(options);
+            continue;
+        }
+        auto it = ValueFlags().find(name);
+        if (it == ValueFlags().end()) {
+            *error = "unknown option " + std::string(arg);
+            return std::nullopt;
+        }
+        std::string_view value;
+        if (name.size() < arg.size()) {
+            value = arg.substr(name.size() + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            *error = std::string(name) + " needs a value";
+            return std::nullopt;
+        }
+        if (!it->second(options, value)) {
+            *error = "bad value for " + std::string(name) + ": \"" + std::string(value) + "\"";
+            return std::nullopt;
+        }
+    }
+    if (options.help || options.version) return options;
+    if (std::string problem = ValidateConfig(options.device); !problem.empty()) {
+        *error = problem;
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string DevsimUsage() {
+    return R"(Usage: velstro-devsim [OPTION]...
+Plays an Orvane device on a pseudo-terminal. Prints the terminal's path on the
+first line, then serves upload jobs from a host such as velstro-cli.
+
+  --once                 end after one completed job (the default)
+  --serve                keep serving jobs until interrupted
+  --as COMn              also make COMn name the terminal
+  --save FILE            write each completed job's 262,144-byte image to FILE
+  --summary              print one line per job: frames, sum errors, bytes
+  --paced                model 38400 bit/s: 3840 bytes/s each way
+  --zeros N              bit-rate probes needed before the answer (1)
+  --erase-ms N           time the erase report takes (50)
+  --report-repeats N     send each report character N times (1)
+  --report-noise         mix CR, LF and 'A' into the erase report
+  --noise-before-ready   send other bytes before 'R'
+  --checksum-at FRAME    answer frame 1..511 with 'S' and four checksum characters
+  --reply N              bytes of the reply to the last frame, 0..5 (5)
+  --echo-delay-ms N      delay each echo by N ms
+  --wrong-echoes         send a wrong byte before each echo
+  --silent-at STEP       send nothing from STEP on
+  --hang-up-at STEP      hang up the line at STEP
+  --help                 show this text
+  --version              show the version
+
+STEP is sync, after-sync, loader[:K], erase, before-ready, frame:K or
+after-last-frame. loader:K is loader byte K (0: the length), frame:K frame K.
+Exit status: 0 when the jobs completed, 1 when not, 2 for a usage error.
+)";
+}
+
+}  // namespace velstro::sim

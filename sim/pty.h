@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/unique_fd.h"
+
+namespace velstro::sim {
+
+// A pseudo-terminal pair in raw mode: the device's end (the master) and the
+// path of the end a host opens (the slave). The pair also holds a descriptor
+// of its own on the slave, opened before any host, so that a host closing its
+// port does not leave the master hung up: the device can serve the next job.
+class Pty {
+  public:
+    // Nothing when the pair cannot be made; `error` then says why.
+    static std::optional<Pty> Create(std::string* error);
+
+    int master() const { return master_.get(); }
+    // Our own slave descriptor, -1 once released. Never read: the host reads.
+    int held_slave() const { return held_slave_.get(); }
+    const std::string& slave_path() const { return slave_path_; }
+    bool open() const { return master_.valid(); }
+
+    // Lets go of our own slave descriptor, so that the master reports a hang-up
+    // as soon as the host closes its port.
+    void ReleaseSlave() { held_slave_.reset(); }
+
+    // Closes both our descriptors: the host's next read sees the line hung up.
+    void Close() {
+        held_slave_.reset();
+        master_.reset();
+    }
+
+  private:
+    Pty() = default;
+
+    platform::UniqueFd master_;
+    platform::UniqueFd held_slave_;
+    std::string slave_path_;
+};
+
+}  // namespace velstro::sim

@@ -1,0 +1,284 @@
+// The simulator over a real pseudo-terminal, with the test as the host.
+#include "sim/device.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "sim/frame_check.h"
+#include "sim/protocol_bytes.h"
+#include "tests/sim/test_host.h"
+
+namespace velstro::sim {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HostRead;
+using testing::HostResult;
+using testing::TestHost;
+
+std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir) != nullptr) ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// First position where two images differ, for a readable failure.
+std::string FirstDifference(const std::vector<std::uint8_t>& want,
+                            const std::vector<std::uint8_t>& got) {
+    if (want.size() != got.size()) {
+        return "sizes " + std::to_string(want.size()) + " and " + std::to_string(got.size());
+    }
+    auto [w, g] = std::mismatch(want.begin(), want.end(), got.begin());
+    if (w == want.end()) return "none";
+    return "offset " + std::to_string(w - want.begin()) + ": expected " + std::to_string(*w) +
+           ", came " + std::to_string(*g);
+}
+
+class DeviceTest : public ::testing::Test {
+  protected:
+    // A loader over 255 bytes, so that the length's high byte is not zero.
+    const std::vector<std::uint8_t> loader_ = Pattern(300, 7);
+    const std::vector<std::uint8_t> image_ = Pattern(protocol::kFlashSize, 11);
+
+    Device& StartDevice(DeviceConfig config = {}) {
+        config.erase_ms = std::min(config.erase_ms, 20);
+        device_ = std::make_unique<Device>(config);
+        std::string error;
+        EXPECT_TRUE(device_->Start(&error)) << error;
+        host_ = std::make_unique<TestHost>(device_->slave_path());
+        EXPECT_TRUE(host_->ok()) << "cannot open " << device_->slave_path();
+        return *device_;
+    }
+
+    bool BootAndReady() {
+        std::string where;
+        return host_->Boot(loader_, &where) && host_->AwaitReady();
+    }
+
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<TestHost> host_;
+};
+
+TEST_F(DeviceTest, FullJobLandsTheImageInFlash) {
+    Device& device = StartDevice();
+    HostResult result = host_->Play(loader_, image_);
+    ASSERT_EQ(result.stopped_at, "") << "the host expected the whole job to go through";
+    ASSERT_TRUE(device.WaitForJobs(1, 2s)) << "expected the job to end, none did";
+
+    const JobReport job = device.jobs().at(0);
+    EXPECT_EQ(job.end, JobEnd::kCompleted) << JobEndName(job.end);
+    EXPECT_EQ(job.frames_received, 512);
+    EXPECT_EQ(job.bad_frames, 0);
+    EXPECT_EQ(job.sum_errors, 0);
+    EXPECT_EQ(job.loader_length, 300);
+    EXPECT_TRUE(job.loader == loader_) << "the loader bytes kept differ from those sent";
+    EXPECT_EQ(FirstDifference(image_, job.flash), "none");
+    const std::uint64_t sent =
+        host_->probes_sent() + 1 + 2 + loader_.size() + 512 * protocol::kFrameSize;
+    EXPECT_EQ(job.bytes_received, sent);
+    EXPECT_EQ(job.steps,
+              (std::vector<Step>{Step::kSync, Step::kAfterSync, Step::kLoader, Step::kErase,
+                                 Step::kBeforeReady, Step::kFrame, Step::kAfterLastFrame}));
+    EXPECT_EQ(result.report, (std::vector<std::uint8_t>{'0', '1', '2', '3', '4', '5', '6', '7', '8',
+                                                        '9', ':', ';'}))
+        << "report came as " << testing::Hex(result.report);
+    EXPECT_EQ(result.reply.size(), 5u) << "reply came as " << testing::Hex(result.reply);
+}
+
+TEST_F(DeviceTest, NextProbeAfterACompletedJobStartsAnotherJob) {
+    Device& device = StartDevice();
+    ASSERT_EQ(host_->Play(loader_, image_).stopped_at, "");
+    ASSERT_TRUE(device.WaitForJobs(1, 2s));
+
+    std::string where;
+    EXPECT_TRUE(host_->Boot(loader_, &where)) << "second job stopped at " << where;
+    EXPECT_EQ(device.jobs().size(), 1u) << "the first job must stay the only ended one";
+    EXPECT_EQ(device.current_job().loader_length, 300);
+}
+
+TEST_F(DeviceTest, BadByteSumIsCountedAndTheBlockStaysErased) {
+    Device& device = StartDevice();
+    ASSERT_TRUE(BootAndReady());
+    std::span<const std::uint8_t> image(image_);
+    ASSERT_TRUE(host_->SendFrame(image, 1));
+    std::vector<std::uint8_t> frame = testing::BuildFrame(image.subspan(512, 512), 2, false);
+    frame[frame.size() - 2] ^= 0x01;  // low byte of the sum
+    host_->Write(frame);
+    HostRead answer = host_->Read();
+    EXPECT_EQ(answer.kind, HostRead::Kind::kByte) << "expected the bad frame to be answered";
+    EXPECT_EQ(answer.byte, 'N') << "expected 'N' after the bad frame, came " << int{answer.byte};
+    ASSERT_TRUE(host_->SendFrame(image, 3)) << "frame 3 must be taken after the bad frame";
+
+    const JobReport job = device.current_job();
+    EXPECT_EQ(job.frames_received, 3);
+    EXPECT_EQ(job.sum_errors, 1);
+    EXPECT_EQ(job.bad_frames, 1);
+    ASSERT_EQ(job.faults.size(), 1u);
+    EXPECT_EQ(job.faults[0].frame, 2);
+    EXPECT_TRUE(std::all_of(job.flash.begin() + 512, job.flash.begin() + 1024, [](std::uint8_t b) {
+        return b == protocol::kErasedByte;
+    })) << "the bad block must not be written";
+    EXPECT_TRUE(std::equal(image_.begin() + 1024, image_.begin() + 1536, job.flash.begin() + 1024))
+        << "frame 3 must land at offset 1024";
+}
+
+TEST_F(DeviceTest, ChecksumFrameIsAnsweredWithSAndTheSumSoFar) {
+    StartDevice({.checksum_at = 3});
+    ASSERT_TRUE(BootAndReady());
+    std::vector<std::vector<std::uint8_t>> answers(4);
+    for (int k = 1; k <= 4; ++k) ASSERT_TRUE(host_->SendFrame(image_, k, &answers[k - 1]));
+
+    const std::uint16_t sum = ByteSum(std::span(image_).first(3 * 512));
+    std::vector<std::uint8_t> expected = {'S'};
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        expected.push_back(static_cast<std::uint8_t>('0' + ((sum >> shift) & 0xF)));
+    }
+    EXPECT_EQ(answers[2], expected)
+        << "expected " << testing::Hex(expected) << "came " << testing::Hex(answers[2]);
+    for (int k : {1, 2, 4}) {
+        EXPECT_EQ(answers[k - 1], std::vector<std::uint8_t>{'N'})
+            << "frame " << k << " answered " << testing::Hex(answers[k - 1]);
+    }
+}
+
+class ReplyLengthTest : public DeviceTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReplyLengthTest, LastFrameGetsThatManyBytes) {
+    Device& device = StartDevice({.reply_length = GetParam()});
+    HostResult result = host_->Play(loader_, image_);
+    EXPECT_EQ(result.stopped_at, "");
+    EXPECT_EQ(result.reply.size(), static_cast<std::size_t>(GetParam()))
+        << "reply came as " << testing::Hex(result.reply);
+    EXPECT_TRUE(device.WaitForJobs(1, 2s) && device.jobs()[0].completed())
+        << "a short reply still completes the job";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ReplyLengthTest, ::testing::Values(0, 3));
+
+// Where the device is told to hang up or fall silent, and where the host,
+// playing the whole job, finds itself stopped.
+struct StopCase {
+    const char* name;
+    StepPoint at;
+    const char* host_stops_at;
+};
+
+const StopCase kStopCases[] = {
+    {"Sync", {Step::kSync, 0}, "sync"},
+    {"AfterSync", {Step::kAfterSync, 0}, "after-sync"},
+    {"LoaderLength", {Step::kLoader, 0}, "loader:0"},
+    {"LoaderByte", {Step::kLoader, 3}, "loader:3"},
+    {"Erase", {Step::kErase, 0}, "erase"},
+    {"BeforeReady", {Step::kBeforeReady, 0}, "before-ready"},
+    {"Frame", {Step::kFrame, 2}, "frame:2"},
+};
+
+class HangUpTest : public DeviceTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(HangUpTest, HostSeesTheLineHungUpThere) {
+    Device& device = StartDevice({.hang_up_at = GetParam().at});
+    HostResult result = host_->Play(loader_, image_);
+    EXPECT_EQ(result.stopped_at, GetParam().host_stops_at);
+    EXPECT_EQ(result.last, HostRead::Kind::kHangUp) << "expected the read to see a hang-up";
+
+    ASSERT_TRUE(device.WaitForEnd(2s)) << "expected the device to end after hanging up";
+    EXPECT_TRUE(device.status().hung_up);
+    ASSERT_EQ(device.jobs().size(), 1u);
+    EXPECT_EQ(device.jobs()[0].end, JobEnd::kHungUp) << JobEndName(device.jobs()[0].end);
+    EXPECT_EQ(device.jobs()[0].last_step, GetParam().at);
+    host_.reset();
+    EXPECT_NE(::access(device.slave_path().c_str(), F_OK), 0)
+        << "the terminal must be gone once the host has closed its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HangUpTest, ::testing::ValuesIn(kStopCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(DeviceTest, HangUpAfterAShortReplyFailsTheHostsReplyRead) {
+    Device& device =
+        StartDevice({.reply_length = 2, .hang_up_at = StepPoint{Step::kAfterLastFrame}});
+    HostResult result = host_->Play(loader_, image_);
+    EXPECT_EQ(result.stopped_at, "after-last-frame");
+    EXPECT_EQ(result.reply.size(), 2u) << "the reply must arrive before the line drops";
+    ASSERT_TRUE(device.WaitForEnd(2s));
+    EXPECT_TRUE(device.jobs().at(0).completed()) << "the device's side was done";
+}
+
+class SilenceTest : public DeviceTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SilenceTest, HostWaitsInVainThere) {
+    Device& device = StartDevice({.silent_at = GetParam().at});
+    host_->set_timeout(200ms);
+    HostResult result = host_->Play(loader_, image_);
+    EXPECT_EQ(result.stopped_at, GetParam().host_stops_at);
+    EXPECT_EQ(result.last, HostRead::Kind::kTimeout) << "expected silence, not a hang-up";
+    EXPECT_EQ(device.current_job().last_step, GetParam().at);
+    EXPECT_FALSE(device.status().ended) << "a silent device still serves the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SilenceTest, ::testing::ValuesIn(kStopCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(DeviceTest, StopFromAnotherThreadEndsALongEraseAtOnce) {
+    const int before = OpenDescriptors();
+    device_ = std::make_unique<Device>(DeviceConfig{.erase_ms = 60'000});
+    std::string error;
+    ASSERT_TRUE(device_->Start(&error)) << error;
+    host_ = std::make_unique<TestHost>(device_->slave_path());
+    std::string where;
+    ASSERT_TRUE(host_->Boot(loader_, &where)) << where;
+    ASSERT_TRUE(device_->WaitForStep({Step::kErase}, 1s));
+
+    std::thread stopper([&] { device_->Stop(); });
+    stopper.join();
+    ASSERT_TRUE(device_->WaitForEnd(1s)) << "expected the device to end when stopped";
+    EXPECT_EQ(host_->Read(1s).kind, HostRead::Kind::kHangUp) << "the host must see the line go";
+    ASSERT_EQ(device_->jobs().size(), 1u);
+    EXPECT_EQ(device_->jobs()[0].end, JobEnd::kStopped) << JobEndName(device_->jobs()[0].end);
+    host_.reset();
+    device_.reset();
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(DeviceTest, ProbeWhileAwaitingAFrameAbandonsTheJobAndAnswers) {
+    Device& device = StartDevice();
+    ASSERT_TRUE(BootAndReady());
+    ASSERT_TRUE(host_->SendFrame(image_, 1));
+    // A new host starts over, as after a cancelled upload.
+    host_->Write(protocol::kBitRateProbe);
+    HostRead answer = host_->Read();
+    EXPECT_EQ(answer.kind, HostRead::Kind::kByte);
+    EXPECT_EQ(answer.byte, protocol::kBitRateProbe) << "expected the bit-rate answer";
+    ASSERT_TRUE(device.WaitForJobs(1, 1s));
+    EXPECT_EQ(device.jobs()[0].end, JobEnd::kAbandoned) << JobEndName(device.jobs()[0].end);
+    EXPECT_EQ(device.jobs()[0].frames_received, 1);
+}
+
+TEST_F(DeviceTest, HostClosingDoesNotEndAServingDevice) {
+    Device& device = StartDevice();
+    ASSERT_TRUE(BootAndReady());
+    host_ = std::make_unique<TestHost>(device.slave_path());  // closes, then opens again
+    std::string where;
+    EXPECT_TRUE(host_->Boot(loader_, &where)) << "stopped at " << where;
+    EXPECT_FALSE(device.status().ended);
+}
+
+}  // namespace
+}  // namespace velstro::sim

@@ -1,0 +1,96 @@
+#include "sim/devsim_options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace velstro::sim {
+namespace {
+
+std::optional<DevsimOptions> Parse(std::vector<std::string_view> args, std::string* error) {
+    return ParseDevsimArgs(args, error);
+}
+
+TEST(DevsimOptionsTest, DefaultsRunOneQuickWellBehavedJob) {
+    std::string error;
+    std::optional<DevsimOptions> o = Parse({}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->device.once);
+    EXPECT_EQ(o->device.reply_length, 5);
+    EXPECT_FALSE(o->device.silent_at || o->device.hang_up_at);
+}
+
+struct FlagCase {
+    const char* name;
+    std::vector<std::string_view> args;
+    std::function<bool(const DevsimOptions&)> holds;
+};
+
+class DevsimFlagTest : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(DevsimFlagTest, SetsItsOption) {
+    std::string error;
+    std::optional<DevsimOptions> o = Parse(GetParam().args, &error);
+    ASSERT_TRUE(o) << "expected the arguments to be taken, came: " << error;
+    EXPECT_TRUE(GetParam().holds(*o));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, DevsimFlagTest,
+    ::testing::Values(
+        FlagCase{"Serve", {"--serve"}, [](auto& o) { return !o.device.once; }},
+        FlagCase{
+            "SaveAndAlias",
+            {"--save", "img.bin", "--as=COM3", "--summary"},
+            [](auto& o) { return o.save_path == "img.bin" && o.alias == "COM3" && o.summary; }},
+        FlagCase{"Numbers",
+                 {"--zeros", "4", "--erase-ms=900", "--report-repeats", "2", "--checksum-at", "511",
+                  "--reply", "0", "--echo-delay-ms", "16"},
+                 [](auto& o) {
+                     const DeviceConfig& d = o.device;
+                     return d.zeros_needed == 4 && d.erase_ms == 900 && d.report_repeats == 2 &&
+                            d.checksum_at == 511 && d.reply_length == 0 && d.echo_delay_ms == 16;
+                 }},
+        FlagCase{"Switches",
+                 {"--paced", "--report-noise", "--noise-before-ready", "--wrong-echoes"},
+                 [](auto& o) {
+                     const DeviceConfig& d = o.device;
+                     return d.paced && d.report_noise && d.noise_before_ready && d.wrong_echoes;
+                 }},
+        FlagCase{"Steps",
+                 {"--silent-at", "frame:7", "--hang-up-at=loader"},
+                 [](auto& o) {
+                     return o.device.silent_at == StepPoint{Step::kFrame, 7} &&
+                            o.device.hang_up_at == StepPoint{Step::kLoader, 1};
+                 }}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+struct BadArgs {
+    const char* name;
+    std::vector<std::string_view> args;
+};
+
+class DevsimBadArgsTest : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(DevsimBadArgsTest, AreRefusedWithAReason) {
+    std::string error;
+    std::optional<DevsimOptions> o = Parse(GetParam().args, &error);
+    EXPECT_FALSE(o) << "expected the arguments to be refused";
+    EXPECT_FALSE(error.empty()) << "expected a reason";
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, DevsimBadArgsTest,
+                         ::testing::Values(BadArgs{"Unknown", {"--fast"}},
+                                           BadArgs{"MissingValue", {"--zeros"}},
+                                           BadArgs{"NotANumber", {"--reply", "five"}},
+                                           BadArgs{"Negative", {"--erase-ms", "-1"}},
+                                           BadArgs{"ReplyTooLong", {"--reply", "6"}},
+                                           BadArgs{"ChecksumOnLastFrame", {"--checksum-at", "512"}},
+                                           BadArgs{"NoZeros", {"--zeros", "0"}},
+                                           BadArgs{"BadStep", {"--hang-up-at", "frame"}},
+                                           BadArgs{"SwitchWithValue", {"--paced=1"}}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace velstro::sim

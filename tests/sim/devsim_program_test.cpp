@@ -1,0 +1,193 @@
+// velstro-devsim as a user runs it: a process, its first line, its exit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/unique_fd.h"
+#include "sim/protocol_bytes.h"
+#include "tests/sim/test_host.h"
+
+extern char** environ;
+
+namespace velstro::sim {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::UniqueFd;
+using testing::TestHost;
+
+// One run of velstro-devsim with its standard output and error in pipes.
+class DevsimProcess {
+  public:
+    DevsimProcess(std::vector<std::string> args, const std::string& runtime_dir = "") {
+        int out[2], err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+        out_.reset(out[0]);
+        err_.reset(err[0]);
+        UniqueFd out_write(out[1]), err_write(err[1]);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        ::posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+        args.insert(args.begin(), VELSTRO_DEVSIM_PATH);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).starts_with("XDG_RUNTIME_DIR=")) continue;
+            env_text.emplace_back(*e);
+        }
+        if (!runtime_dir.empty()) env_text.push_back("XDG_RUNTIME_DIR=" + runtime_dir);
+        std::vector<char*> envp;
+        for (std::string& e : env_text) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid_ = -1;
+        }
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
+    ~DevsimProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // The next line of standard output, or empty after `timeout`.
+    std::string ReadLine(std::chrono::milliseconds timeout = 5s) {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        char c = 0;
+        while (ReadByte(out_.get(), deadline, &c) && c != '\n') line += c;
+        return line;
+    }
+
+    // Waits for the end, collecting the rest of both outputs. -1 on time-out.
+    int Wait(std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        char c = 0;
+        while (ReadByte(out_.get(), deadline, &c)) out_text_ += c;
+        while (ReadByte(err_.get(), deadline, &c)) err_text_ += c;
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        int status = 0;
+        ::waitpid(std::exchange(pid_, -1), &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    void Signal(int signal) { ::kill(pid_, signal); }
+    const std::string& out() const { return out_text_; }
+    const std::string& err() const { return err_text_; }
+
+  private:
+    // False at the end of the stream or the deadline.
+    static bool ReadByte(int fd, std::chrono::steady_clock::time_point deadline, char* c) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        return ::read(fd, c, 1) == 1;
+    }
+
+    pid_t pid_ = -1;
+    UniqueFd out_, err_;
+    std::string out_text_, err_text_;
+};
+
+class DevsimProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velstro-devsim-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string AliasPath(const std::string& name) const { return dir_ + "/velstro/ports/" + name; }
+
+    std::string dir_;
+};
+
+TEST_F(DevsimProgramTest, OnceJobSavesTheImageAndSummarisesIt) {
+    const std::string image_path = dir_ + "/image.bin";
+    DevsimProcess devsim({"--save", image_path, "--summary", "--erase-ms", "10"});
+    const std::string slave = devsim.ReadLine();
+    ASSERT_TRUE(slave.starts_with("/dev/"))
+        << "expected the terminal's path first, came \"" << slave << "\"";
+
+    std::vector<std::uint8_t> image(protocol::kFlashSize);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7);
+    const std::vector<std::uint8_t> loader = {1, 2, 3, 4};
+    {
+        TestHost host(slave);
+        ASSERT_EQ(host.Play(loader, image).stopped_at, "");
+    }  // the host closes the port: a `once` run ends here
+
+    EXPECT_EQ(devsim.Wait(), 0) << devsim.err();
+    const std::string bytes = std::to_string(1 + 1 + 2 + 4 + 512 * protocol::kFrameSize);
+    EXPECT_NE(devsim.out().find("job 1: completed at after-last-frame, frames 512, sum errors 0, "
+                                "bad frames 0, bytes "),
+              std::string::npos)
+        << "summary came as: " << devsim.out();
+    std::ifstream saved(image_path, std::ios::binary);
+    std::vector<std::uint8_t> got{std::istreambuf_iterator<char>(saved), {}};
+    EXPECT_TRUE(got == image) << "the saved image differs (" << got.size() << " bytes)";
+}
+
+TEST_F(DevsimProgramTest, AliasNamesTheTerminalUntilInterrupted) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+    DevsimProcess devsim({"--serve", "--as", "COM7"}, dir_);
+    const std::string slave = devsim.ReadLine();
+    ASSERT_FALSE(slave.empty()) << "no first line; errors: " << (devsim.Wait(), devsim.err());
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::read_symlink(AliasPath("COM7"), ec).string(), slave);
+
+    devsim.Signal(SIGTERM);
+    EXPECT_EQ(devsim.Wait(), 1) << "no job ran, so the run did not succeed";
+    EXPECT_NE(devsim.err().find("no job completed"), std::string::npos) << devsim.err();
+    EXPECT_FALSE(std::filesystem::is_symlink(AliasPath("COM7"))) << "the alias must go";
+}
+
+TEST_F(DevsimProgramTest, LiveAliasIsNotTakenOver) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+    std::filesystem::create_directories(dir_ + "/velstro/ports");
+    std::filesystem::permissions(dir_ + "/velstro", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(dir_ + "/velstro/ports", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink("/dev/null", AliasPath("COM2"));
+
+    DevsimProcess devsim({"--as", "COM2"}, dir_);
+    EXPECT_EQ(devsim.Wait(), 1);
+    EXPECT_NE(devsim.err().find("in use"), std::string::npos) << devsim.err();
+    EXPECT_EQ(std::filesystem::read_symlink(AliasPath("COM2")), "/dev/null");
+}
+
+TEST_F(DevsimProgramTest, HangUpEndsTheRunWithAFailure) {
+    DevsimProcess devsim({"--hang-up-at", "after-sync"});
+    TestHost host(devsim.ReadLine());
+    std::string where;
+    EXPECT_FALSE(host.Boot({}, &where));
+    EXPECT_EQ(where, "after-sync");
+    EXPECT_EQ(devsim.Wait(), 1);
+    EXPECT_NE(devsim.err().find("hung up at after-sync"), std::string::npos) << devsim.err();
+}
+
+TEST_F(DevsimProgramTest, UsageErrorExitsWithTwo) {
+    DevsimProcess devsim({"--reply", "9"});
+    EXPECT_EQ(devsim.Wait(), 2);
+    EXPECT_NE(devsim.err().find("reply"), std::string::npos) << devsim.err();
+}
+
+}  // namespace
+}  // namespace velstro::sim

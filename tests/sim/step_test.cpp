@@ -1,0 +1,44 @@
+#include "sim/step.h"
+
+#include <gtest/gtest.h>
+
+namespace velstro::sim {
+namespace {
+
+struct StepText {
+    const char* text;
+    std::optional<StepPoint> point;
+};
+
+class ParseStepPointTest : public ::testing::TestWithParam<StepText> {};
+
+TEST_P(ParseStepPointTest, ReadsTheText) {
+    std::optional<StepPoint> got = ParseStepPoint(GetParam().text);
+    EXPECT_EQ(got, GetParam().point)
+        << "for \"" << GetParam().text << "\" came " << (got ? FormatStepPoint(*got) : "nothing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseStepPointTest,
+    ::testing::Values(StepText{"sync", StepPoint{Step::kSync}},
+                      StepText{"after-sync", StepPoint{Step::kAfterSync}},
+                      StepText{"loader", StepPoint{Step::kLoader, 1}},
+                      StepText{"loader:0", StepPoint{Step::kLoader, 0}},
+                      StepText{"erase", StepPoint{Step::kErase}},
+                      StepText{"before-ready", StepPoint{Step::kBeforeReady}},
+                      StepText{"frame:512", StepPoint{Step::kFrame, 512}},
+                      StepText{"after-last-frame", StepPoint{Step::kAfterLastFrame}},
+                      StepText{"frame", std::nullopt}, StepText{"frame:0", std::nullopt},
+                      StepText{"frame:513", std::nullopt}, StepText{"erase:2", std::nullopt},
+                      StepText{"loader:x", std::nullopt}, StepText{"Sync", std::nullopt},
+                      StepText{"", std::nullopt}));
+
+TEST(FormatStepPointTest, ReadsBackAsTheSamePoint) {
+    for (StepPoint point : {StepPoint{Step::kLoader, 7}, StepPoint{Step::kFrame, 3},
+                            StepPoint{Step::kAfterLastFrame}}) {
+        EXPECT_EQ(ParseStepPoint(FormatStepPoint(point)), point) << FormatStepPoint(point);
+    }
+}
+
+}  // namespace
+}  // namespace velstro::sim
