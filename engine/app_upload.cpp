@@ -103,7 +103,7 @@ int SendApplication() {
     g_progress.store(0, std::memory_order_relaxed);
     s_i[0] = 0;
 
-    for (std::int16_t block = 1; block <= trans_cnt; ++block) {
+    for (int block = 1; block <= trans_cnt; ++block) {
         g_progress.store(g_progress.load(std::memory_order_relaxed) + step,
                          std::memory_order_relaxed);
         if (block < trans_cnt) {

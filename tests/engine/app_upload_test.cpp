@@ -134,6 +134,14 @@ TEST_F(SendApplicationTest, MissingImageIsReportedAfterReady) {
     EXPECT_EQ(g_phase.load(), kPhaseSendingApplication);
 }
 
+TEST_F(SendApplicationTest, FolderIsNoImage) {
+    g_appName = ::testing::TempDir();
+    line->Push({'R'});
+    EXPECT_EQ(SendApplication(), kPhaseFailed);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Can not open file : Application Program"});
+    EXPECT_TRUE(frames.empty());
+}
+
 TEST_F(SendApplicationTest, FirstNameWinsOverTheSecond) {
     Bytes image = PatternBytes(kImage, 4);
     g_appPath = WriteTempFile("chosen.bin", image);
