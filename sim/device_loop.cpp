@@ -26,11 +26,17 @@ int UnreadByHost(int held_slave) {
     return count;
 }
 
-int PollTimeout(std::optional<Clock::time_point> due, Clock::time_point now) {
-    if (!due) return -1;
-    if (*due <= now) return 0;
-    auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
-    return static_cast<int>(std::min<decltype(ms)>(ms, 1000));
+// The wait until `due`, to the microsecond: a paced byte lasts 260 us, and a
+// wait rounded up to whole milliseconds would slow every echo fourfold.
+// Null (no time limit) when nothing is due; at most a second.
+const timespec* PollTimeout(std::optional<Clock::time_point> due, Clock::time_point now,
+                            timespec& out) {
+    if (!due) return nullptr;
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*due - now).count();
+    ns = std::clamp<decltype(ns)>(ns, 0, 1'000'000'000);
+    out.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    out.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    return &out;
 }
 
 }  // namespace
@@ -60,7 +66,8 @@ void Device::Loop::Run() {
             {stop_fd_, POLLIN, 0},
         };
         const nfds_t count = stop_fd_ >= 0 ? 3 : 2;
-        if (::poll(fds, count, PollTimeout(due, now)) < 0) {
+        timespec wait{};
+        if (::ppoll(fds, count, PollTimeout(due, now, wait), nullptr) < 0) {
             if (errno == EINTR) continue;
             ending_ = Ending::kStopped;
             break;
@@ -141,7 +148,9 @@ void Device::Loop::ReleaseOutput(Clock::time_point now) {
             hang_up_limit_ = now + kDrainLimit;
             continue;
         }
-        Clock::time_point slot = paced() ? out_pacer_.Next(out.not_before) : out.not_before;
+        // Paced, a byte reaches the host once its last bit is out.
+        Clock::time_point slot =
+            paced() ? out_pacer_.Next(out.not_before) + out_pacer_.ByteTime() : out.not_before;
         if (slot > now) {
             next_output_ = slot;
             break;
