@@ -90,19 +90,23 @@ int main() {
     // with 511 go-aheads, and a five-byte reply.
     double bytes = 2 + 2 + 2.0 * (2 + kLoaderBytes) + 1 + 12 + 512.0 * 527 + 511 + 5;
     double lineTime = bytes / kBytesPerSecond;
-    // The host's one-second wait after the report and the device's erase
-    // time belong to the protocol, not to the line.
-    double minimum = lineTime + 1.0 + kEraseMs / 1000.0;
+    // The device's erase time belongs to the job. The host's wait after the
+    // report lasts until the clock's whole second changes: 0 to 1 s, 0.5 s
+    // on average, so both figures are given.
+    double minimum = lineTime + kEraseMs / 1000.0;
 
     std::printf("whole job at 38400 bit/s, loader %zu bytes (exit status %d)\n", kLoaderBytes,
                 WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    std::printf("  wall time:                %8.2f s\n", wall);
-    std::printf("  line-time minimum:        %8.2f s (bytes %.0f, plus 1 s wait and %d ms erase)\n",
+    std::printf("  wall time:                       %8.2f s\n", wall);
+    std::printf("  line-time minimum:               %8.2f s (%.0f bytes, plus %d ms erase)\n",
                 minimum, bytes, kEraseMs);
-    std::printf("  ratio: %.4f (target at most 1.02)\n", wall / minimum);
+    std::printf("  ratio to the line alone:         %.4f\n", wall / minimum);
+    std::printf("  ratio with the mean 0.5 s wait:  %.4f (target at most 1.02)\n",
+                wall / (minimum + 0.5));
     std::printf(
-        "  uploader CPU time:        %8.3f s = %.2f%% of its wall time (target at most 3%%)\n", cpu,
-        100.0 * cpu / wall);
+        "  uploader CPU time:               %8.3f s = %.2f%% of its wall time (target at most "
+        "3%%)\n",
+        cpu, 100.0 * cpu / wall);
     ::unlink(loader.c_str());
     ::unlink(image.c_str());
     ::unlink(devsimOut.c_str());
