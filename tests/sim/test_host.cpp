@@ -28,6 +28,8 @@ std::vector<std::uint8_t> BuildFrame(std::span<const std::uint8_t> data, int num
                                        static_cast<std::uint8_t>(number & 0xFF),
                                        static_cast<std::uint8_t>(data.size() >> 8),
                                        static_cast<std::uint8_t>(data.size() & 0xFF)};
+    // Room first: GCC 12 at -O2 misreads an insert that grows the vector.
+    frame.reserve(frame.size() + data.size() + 3);
     frame.insert(frame.end(), data.begin(), data.end());
     const std::uint16_t sum = ByteSum(data);
     frame.push_back(static_cast<std::uint8_t>(sum >> 8));

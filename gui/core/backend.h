@@ -1,0 +1,126 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/core/resources.h"
+#include "gui/core/ui_dispatcher.h"
+#include "gui/core/window_message.h"
+
+// The seam between the dialog framework and a windowing system. A backend
+// (GTK, Win32, or the scripted one of the tests) makes windows from
+// templates and runs the modal loops; everything above it is written once.
+// Unless said otherwise, every call is made on the UI thread.
+
+namespace velstro::gui {
+
+// Receives what happens in a dialog's window.
+class DialogEvents {
+  public:
+    virtual void OnWindowMessage(WindowMessage& message) = 0;
+
+  protected:
+    ~DialogEvents() = default;
+};
+
+// The window of one dialog. Controls are addressed by their template id;
+// id 0 is the window itself.
+class DialogPeer {
+  public:
+    virtual ~DialogPeer() = default;
+
+    // Shows the window modally over the open dialogs and returns the code
+    // given to EndModal, or IDABORT when the program is ending.
+    virtual int RunModal() = 0;
+    // Takes effect once the current handler has returned.
+    virtual void EndModal(int result) = 0;
+
+    virtual bool HasControl(int id) const = 0;
+    virtual std::string GetText(int id) const = 0;
+    virtual void SetText(int id, const std::string& text) = 0;
+
+    // Combo box: the list keeps the order that the template's style asks for.
+    virtual int AddComboString(int id, const std::string& text) = 0;
+    virtual int GetComboCount(int id) const = 0;
+    virtual std::string GetComboString(int id, int index) const = 0;
+    virtual int GetComboSelection(int id) const = 0;  // -1 when none
+    virtual void SetComboSelection(int id, int index) = 0;
+
+    virtual void SetProgressRange(int id, int lower, int upper) = 0;
+    virtual void SetProgressPos(int id, int pos) = 0;
+
+    // A timer reports kTimer with its id every periodMs until it is killed
+    // or the window goes.
+    virtual void SetTimer(unsigned id, unsigned periodMs) = 0;
+    virtual void KillTimer(unsigned id) = 0;
+
+    // The window's system menu; choosing an entry reports kSysCommand.
+    virtual void AppendSystemMenuSeparator() = 0;
+    virtual void AppendSystemMenuItem(unsigned commandId, const std::string& text) = 0;
+
+    virtual void SetIcon(const IconResource* icon, bool big) = 0;
+    virtual bool IsIconic() const = 0;
+};
+
+// Message box style bits that a backend reads.
+inline constexpr unsigned kBoxIconMask = 0x00f0;
+inline constexpr unsigned kBoxIconInformation = 0x0040;  // MB_ICONINFORMATION
+
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    unsigned type = 0;  // MB_ flags; no icon flag means the warning icon
+};
+
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> patterns;
+};
+
+struct FileDialogRequest {
+    bool open = true;
+    std::vector<FileFilter> filters;
+    std::string defaultExtension;
+    std::string fileName;
+};
+
+class Backend {
+  public:
+    Backend() : dispatcher_([this] { WakeUiThread(); }) {}
+    virtual ~Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    virtual std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
+                                                           DialogEvents& events) = 0;
+
+    // Shows a box modally over the open dialogs; returns the button's id.
+    virtual int RunMessageBox(const MessageBoxRequest& request) = 0;
+    // Shows a box without holding the UI thread: the dialogs stay live.
+    // done gets the button's id once the user has dismissed the box.
+    virtual void ShowMessageBox(const MessageBoxRequest& request,
+                                std::function<void(int)> done) = 0;
+
+    // The full path of the chosen file, or nothing when cancelled.
+    virtual std::optional<std::string> RunFileDialog(const FileDialogRequest& request) = 0;
+
+    // Starts a detached thread running proc(param); nobody waits for it.
+    // False when none could start.
+    virtual bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) = 0;
+
+    // Ends every running modal loop; later ones end at once.
+    virtual void EndAllModalLoops() = 0;
+
+    // Any thread: the UI thread then runs Dispatcher().RunPosted() soon.
+    virtual void WakeUiThread() = 0;
+
+    UiDispatcher& Dispatcher() { return dispatcher_; }
+
+  private:
+    UiDispatcher dispatcher_;
+};
+
+}  // namespace velstro::gui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "gui/core/wnd.h"
+
+// The controls a dialog binds (DDX_Control). Text goes through CWnd's
+// GetWindowText and SetWindowText; for a drop-down list GetWindowText gives
+// the selected entry, or an empty text when none is selected.
+
+inline constexpr int CB_ERR = -1;
+
+class CButton : public CWnd {};
+class CEdit : public CWnd {};
+class CStatic : public CWnd {};
+
+class CComboBox : public CWnd {
+  public:
+    // Adds an entry; a sorted list sorts it in. Returns its index.
+    int AddString(const std::string& text);
+    int GetCount() const;
+    int GetCurSel() const;  // CB_ERR when none is selected
+    int SetCurSel(int index);
+    void GetLBText(int index, std::string& text) const;
+};
+
+class CProgressCtrl : public CWnd {
+  public:
+    // The 16-bit form of the range, as the control takes it.
+    void SetRange(short lower, short upper);
+    // A position outside the range is handed on; the bar shows it clamped.
+    void SetPos(int pos);
+};

@@ -1,0 +1,10 @@
+#include <filesystem>
+#include <system_error>
+
+#include "gui/core/executable_title.h"
+
+std::string ExecutableTitle() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.stem().string();
+}

@@ -1,0 +1,62 @@
+#include "gui/core/file_dialog.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "gui/core/runtime.h"
+
+namespace velstro::gui {
+
+std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (auto bar = filter.find('|'); bar != std::string::npos; bar = filter.find('|', start)) {
+        parts.push_back(filter.substr(start, bar - start));
+        start = bar + 1;
+    }
+    if (start < filter.size()) parts.push_back(filter.substr(start));
+
+    std::vector<FileFilter> filters;
+    for (std::size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2) {
+        FileFilter entry{parts[i], {}};
+        std::string::size_type from = 0;
+        const std::string& patterns = parts[i + 1];
+        while (from <= patterns.size()) {
+            auto semicolon = patterns.find(';', from);
+            if (semicolon == std::string::npos) semicolon = patterns.size();
+            if (semicolon > from) entry.patterns.push_back(patterns.substr(from, semicolon - from));
+            from = semicolon + 1;
+        }
+        // A name without patterns would list nothing.
+        if (!entry.patterns.empty()) filters.push_back(std::move(entry));
+    }
+    return filters;
+}
+
+}  // namespace velstro::gui
+
+CFileDialog::CFileDialog(bool openFileDialog, const char* defaultExtension, const char* fileName,
+                         UINT flags, const char* filter, CWnd* /*parentWnd*/, UINT /*structSize*/)
+    : flags_(flags) {
+    request_.open = openFileDialog;
+    if (defaultExtension != nullptr) request_.defaultExtension = defaultExtension;
+    if (fileName != nullptr) request_.fileName = fileName;
+    if (filter != nullptr) request_.filters = velstro::gui::ParseFileFilter(filter);
+}
+
+int CFileDialog::DoModal() {
+    std::optional<std::string> chosen = velstro::gui::CurrentBackend().RunFileDialog(request_);
+    if (!chosen) return IDCANCEL;
+    path_ = *chosen;
+    if ((flags_ & OFN_NOCHANGEDIR) == 0) {
+        // The folder stays the working directory, as the dialogs of the
+        // platform this program comes from leave it; failure is not an error.
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::path(path_).parent_path(), ignored);
+    }
+    return IDOK;
+}
+
+std::string CFileDialog::GetFileName() const {
+    return std::filesystem::path(path_).filename().string();
+}

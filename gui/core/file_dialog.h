@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/core/backend.h"
+#include "gui/core/win_types.h"
+
+class CWnd;
+
+inline constexpr UINT OFN_READONLY = 0x00000001;
+inline constexpr UINT OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr UINT OFN_HIDEREADONLY = 0x00000004;
+inline constexpr UINT OFN_NOCHANGEDIR = 0x00000008;
+
+// The file-open (or save) dialog. Unless OFN_NOCHANGEDIR is given, choosing
+// a file makes its folder the process's working directory, so that names
+// without a folder are then looked for beside it.
+class CFileDialog {
+  public:
+    // filter: pairs of "shown name|pattern;pattern" separated by '|' and
+    // ended by "||".
+    explicit CFileDialog(bool openFileDialog, const char* defaultExtension = nullptr,
+                         const char* fileName = nullptr,
+                         UINT flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         const char* filter = nullptr, CWnd* parentWnd = nullptr,
+                         UINT structSize = 0);
+
+    // IDOK when a file was chosen, else IDCANCEL.
+    int DoModal();
+    // The chosen file's full path, and its name without folder.
+    std::string GetPathName() const { return path_; }
+    std::string GetFileName() const;
+
+    const velstro::gui::FileDialogRequest& Request() const { return request_; }
+
+  private:
+    velstro::gui::FileDialogRequest request_;
+    UINT flags_;
+    std::string path_;
+};
+
+namespace velstro::gui {
+// Splits a filter text of the form "Name|*.a;*.b|Other|*.c||".
+std::vector<FileFilter> ParseFileFilter(const std::string& filter);
+}  // namespace velstro::gui

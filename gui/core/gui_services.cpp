@@ -1,0 +1,56 @@
+#include "gui/core/gui_services.h"
+
+#include <future>
+#include <thread>
+
+#include "gui/core/message_box.h"
+#include "gui/core/runtime.h"
+#include "gui/core/thread.h"
+#include "platform/services.h"
+#include "platform/worker.h"
+
+namespace velstro::gui {
+
+namespace {
+
+void ShowEngineMessage(const std::string& text, platform::MessageKind kind) {
+    AfxMessageBox(text, kind == platform::MessageKind::kInformation ? MB_ICONINFORMATION : MB_OK);
+}
+
+[[noreturn]] void ParkForever() {
+    // Nothing here outlives the thread's own stack, so the program may end,
+    // file-scope objects and all, while this thread waits.
+    std::promise<void> never;
+    never.get_future().wait();
+    std::terminate();  // not reached: the promise is never kept
+}
+
+void EndProgramFromAnyThread(int exitCode) {
+    if (OnUiThread()) {
+        EndProgram(exitCode);
+        return;
+    }
+    // The UI thread unwinds its dialogs; the caller must not run on into
+    // state that the ending destroys.
+    PostToUiThread([exitCode] { EndProgram(exitCode); });
+    ParkForever();
+}
+
+}  // namespace
+
+void InstallGuiServices() {
+    platform::Services services = platform::RealServices();
+    services.showMessage = ShowEngineMessage;
+    services.endProgram = EndProgramFromAnyThread;
+    platform::InstallServices(std::move(services));
+}
+
+bool StartPlatformWorker(unsigned int (*proc)(void*), void* param, int priority) {
+    if (priority <= THREAD_PRIORITY_IDLE) {
+        return platform::StartIdleWorker([proc, param] { proc(param); });
+    }
+    std::thread(proc, param).detach();
+    return true;
+}
+
+}  // namespace velstro::gui

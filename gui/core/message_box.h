@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "gui/core/win_types.h"
+
+// Message boxes with the application's title as caption.
+
+inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_ICONINFORMATION = 0x0040;
+
+// Shows text in a box with an OK button and returns when the user has
+// dismissed it. May be called from any thread: on the UI thread the box is
+// modal over the open dialogs; from another thread the UI thread shows it
+// and only the calling thread waits, so the dialogs stay live. A box that
+// can no longer be shown (the program is ending) holds its caller until the
+// program has ended.
+int AfxMessageBox(const std::string& text, UINT type = MB_OK, UINT helpId = 0);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "gui/core/win_types.h"
+
+// Worker threads.
+
+using AFX_THREADPROC = unsigned int (*)(void* param);
+
+inline constexpr int THREAD_PRIORITY_IDLE = -15;
+inline constexpr int THREAD_PRIORITY_NORMAL = 0;
+
+// Starts a detached thread that runs proc(param) at the given priority;
+// nobody waits for it. The stack size, the creation flags and the security
+// attributes take their defaults (0, running at once, none) only. Returns
+// false when no thread could be started.
+bool AfxBeginThread(AFX_THREADPROC proc, void* param, int priority = THREAD_PRIORITY_NORMAL,
+                    UINT stackSize = 0, UINT createFlags = 0, void* securityAttributes = nullptr);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "gui/core/resources.h"
+
+// The few value types and constants of the dialog framework's API.
+
+using UINT = unsigned int;
+using UINT_PTR = std::uintptr_t;
+using LPARAM = std::intptr_t;
+// An icon is its resource; nullptr is no icon.
+using HICON = const velstro::gui::IconResource*;
+
+// Standard commands and dialog end codes.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;        // a modal loop ended because the program ends
+inline constexpr UINT ID_HELP = 0xE146;  // 57670
+
+// System commands (the id's lowest four bits are the framework's own).
+inline constexpr UINT SC_CLOSE = 0xF060;
+
+// Which icon SetIcon sets.
+inline constexpr bool ICON_BIG = true;
+inline constexpr bool ICON_SMALL = false;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/core/backend.h"
+#include "gui/gtk/dialog_units.h"
+#include "gui/gtk/gtk_holders.h"
+#include "gui/gtk/gtk_icons.h"
+
+namespace velstro::gui::gtk {
+
+// The backend on GTK 3. Each modal dialog or box runs a nested main loop;
+// posts from other threads wake the default main context once.
+class GtkBackend : public Backend {
+  public:
+    GtkBackend();
+    ~GtkBackend() override;
+
+    std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
+                                                   DialogEvents& events) override;
+    int RunMessageBox(const MessageBoxRequest& request) override;
+    void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
+    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
+    bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
+    void EndAllModalLoops() override;
+    void WakeUiThread() override;
+
+    // For the dialog windows.
+    BaseUnits UnitsFor(const DialogTemplate& dialog);
+    IconCache& Icons() { return icons_; }
+    // The window over which a new modal window goes, or nullptr.
+    GtkWindow* TopWindow() const;
+    // Runs a nested loop with window as the top modal window until
+    // QuitModal(loop) or the program's end.
+    void RunModalLoop(GtkWindow* window, GMainLoop* loop);
+
+  private:
+    struct Level {
+        GtkWindow* window;
+        GMainLoop* loop;
+    };
+    static gboolean RunPostedThunk(gpointer self);
+    void InstallStyle(const DialogTemplate& dialog, const std::string& family, int pixelSize);
+    GtkWidget* NewMessageBox(const MessageBoxRequest& request, GtkWindow* parent,
+                             bool destroyWithParent) const;
+
+    std::vector<Level> levels_;
+    std::map<int, BaseUnits> units_;
+    std::set<int> styled_;
+    std::vector<GObjectRef<GtkCssProvider>> styles_;
+    IconCache icons_;
+    std::set<GtkWidget*> workerBoxes_;  // open boxes that a worker waits on
+};
+
+}  // namespace velstro::gui::gtk

@@ -1,0 +1,447 @@
+#include "gui/gtk/gtk_dialog_window.h"
+
+#include <algorithm>
+
+#include "gui/core/combo_order.h"
+#include "gui/core/runtime.h"
+#include "gui/core/win_types.h"
+#include "gui/gtk/gtk_backend.h"
+#include "gui/gtk/mnemonic.h"
+
+namespace velstro::gui::gtk {
+
+namespace {
+
+constexpr const char* kCommandKey = "velstro-command";
+
+// GTK labels take UTF-8 only; a file name in another encoding is shown with
+// replacement characters rather than not at all.
+std::string Displayable(const std::string& text) {
+    if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) return text;
+    CharsRef valid(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
+    return valid.get();
+}
+
+void SetLabel(GtkWidget* label, const ControlTemplate& control, const std::string& text) {
+    if ((control.style & kStaticNoPrefix) != 0) {
+        gtk_label_set_text(GTK_LABEL(label), Displayable(text).c_str());
+    } else {
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(label),
+                                         ToGtkMnemonic(Displayable(text)).c_str());
+    }
+}
+
+}  // namespace
+
+GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, const DialogTemplate& dialog,
+                                 DialogEvents& events)
+    : backend_(backend),
+      template_(dialog),
+      events_(events),
+      units_(backend.UnitsFor(dialog)),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      loop_(g_main_loop_new(nullptr, FALSE)) {
+    GtkWindow* window = GTK_WINDOW(window_.get());
+    gtk_window_set_title(window, std::string(dialog.caption).c_str());
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    GtkStyleContext* style = gtk_widget_get_style_context(window_.get());
+    gtk_style_context_add_class(style, "velstro-dialog");
+    gtk_style_context_add_class(style, ("velstro-dialog-" + std::to_string(dialog.id)).c_str());
+
+    GtkWidget* layout = gtk_fixed_new();
+    gtk_widget_set_size_request(layout, units_.X(dialog.cx), units_.Y(dialog.cy));
+    gtk_container_add(GTK_CONTAINER(window), layout);
+
+    for (const ControlTemplate& control : dialog.controls) {
+        GtkWidget* widget = MakeControl(control);
+        gtk_fixed_put(GTK_FIXED(layout), widget, units_.X(control.x), units_.Y(control.y));
+        if ((control.style & kStyleTabStop) != 0) tabOrder_.push_back(widget);
+        if (control.kind == ControlKind::kPushButton &&
+            (control.style & 0x000f) == kButtonDefault) {
+            gtk_widget_set_can_default(widget, TRUE);
+            gtk_window_set_default(window, widget);
+        }
+    }
+
+    if ((dialog.style & kStyleSysMenu) != 0) {
+        menu_ = gtk_menu_new();
+        gtk_menu_attach_to_widget(GTK_MENU(menu_), window_.get(), nullptr);
+        // The menu stands in for the window's system menu, whose first
+        // entries are the window's own.
+        AppendSystemMenuItem(SC_CLOSE, "&Close");
+    }
+
+    gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(window_.get(), "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(OnKeyFirst), this);
+    g_signal_connect_after(window_.get(), "key-press-event", G_CALLBACK(OnKeyLast), this);
+    g_signal_connect(window_.get(), "button-press-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(window_.get(), "draw", G_CALLBACK(OnDraw), this);
+}
+
+GtkDialogWindow::~GtkDialogWindow() {
+    timers_.clear();
+    // The window's handlers point at this object; none may run from here on.
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+}
+
+GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
+    GtkWidget* widget = nullptr;
+    const std::string text(control.text);
+    int height = units_.Y(control.cy);
+    switch (control.kind) {
+        case ControlKind::kPushButton:
+            widget = gtk_button_new_with_mnemonic(ToGtkMnemonic(text).c_str());
+            g_object_set_data(G_OBJECT(widget), kCommandKey,
+                              GUINT_TO_POINTER(static_cast<unsigned>(control.id)));
+            g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
+                                 static_cast<GtkDialogWindow*>(self)->Send(
+                                     MessageType::kCommand, GPOINTER_TO_UINT(g_object_get_data(
+                                                                G_OBJECT(button), kCommandKey)));
+                             }),
+                             this);
+            break;
+        case ControlKind::kEdit:
+            widget = gtk_entry_new();
+            // Without a width in characters the entry insists on 150 pixels.
+            gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
+            gtk_entry_set_text(GTK_ENTRY(widget), Displayable(text).c_str());
+            g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkEntry*, gpointer self) {
+                                 auto* window = static_cast<GtkDialogWindow*>(self);
+                                 window->Send(
+                                     MessageType::kCommand,
+                                     static_cast<unsigned>(DefaultCommandId(window->template_)));
+                             }),
+                             this);
+            break;
+        case ControlKind::kStatic:
+            widget = gtk_label_new(nullptr);
+            SetLabel(widget, control, text);
+            gtk_label_set_xalign(GTK_LABEL(widget),
+                                 (control.style & kStaticTypeMask) == kStaticCenter ? 0.5f : 0.0f);
+            gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
+            gtk_label_set_single_line_mode(GTK_LABEL(widget), TRUE);
+            break;
+        case ControlKind::kIcon: {
+            // An icon control takes the size of the icon, as on the platform
+            // the templates come from.
+            const IconResource* icon = FindIcon(std::atoi(text.c_str()));
+            GdkPixbuf* picture = icon != nullptr ? backend_.Icons().Picture(*icon, 32) : nullptr;
+            widget = picture != nullptr ? gtk_image_new_from_pixbuf(picture) : gtk_image_new();
+            gtk_widget_set_valign(widget, GTK_ALIGN_START);
+            height = -1;
+            break;
+        }
+        case ControlKind::kComboBox:
+            widget = gtk_combo_box_text_new();
+            // The template's height includes the dropped-down list; closed,
+            // the box is one line of the font high plus its frame.
+            height = units_.charHeight + 8;
+            break;
+        case ControlKind::kProgressBar: {
+            widget = gtk_progress_bar_new();
+            // The theme draws a thin bar in the middle; the control's
+            // height is the bar's, inside a one-pixel frame.
+            const std::string css =
+                "trough, progress { min-height: " + std::to_string(std::max(height - 2, 1)) +
+                "px; }";
+            GObjectRef<GtkCssProvider> fill(gtk_css_provider_new());
+            gtk_css_provider_load_from_data(fill.get(), css.c_str(), -1, nullptr);
+            gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                           GTK_STYLE_PROVIDER(fill.get()),
+                                           GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+            break;
+        }
+    }
+    const int width = control.kind == ControlKind::kIcon ? -1 : units_.X(control.cx);
+    gtk_widget_set_size_request(widget, width, height);
+    if (control.id != kNoControlId)
+        controls_[control.id] = Control{&control, widget, {}, 0, 100, 0};
+    return widget;
+}
+
+GtkDialogWindow::Control* GtkDialogWindow::Find(int id) {
+    auto it = controls_.find(id);
+    return it != controls_.end() ? &it->second : nullptr;
+}
+
+const GtkDialogWindow::Control* GtkDialogWindow::Find(int id) const {
+    auto it = controls_.find(id);
+    return it != controls_.end() ? &it->second : nullptr;
+}
+
+int GtkDialogWindow::RunModal() {
+    GtkWindow* window = GTK_WINDOW(window_.get());
+    GtkWindow* parent = backend_.TopWindow();
+    if (parent != nullptr) {
+        gtk_window_set_transient_for(window, parent);
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+        // Only a dialog marked as an application window has a task-bar
+        // button of its own.
+        if ((template_.exStyle & kExStyleAppWindow) == 0) {
+            gtk_window_set_skip_taskbar_hint(window, TRUE);
+        }
+    } else {
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    }
+    gtk_window_set_modal(window, TRUE);
+    gtk_widget_show_all(window_.get());
+    if (!tabOrder_.empty()) gtk_widget_grab_focus(tabOrder_.front());
+
+    while (!ended_ && !ProgramEnding()) backend_.RunModalLoop(window, loop_.get());
+
+    timers_.clear();
+    gtk_widget_hide(window_.get());
+    return ended_ ? result_ : IDABORT;
+}
+
+void GtkDialogWindow::EndModal(int result) {
+    ended_ = true;
+    result_ = result;
+    g_main_loop_quit(loop_.get());
+}
+
+bool GtkDialogWindow::HasControl(int id) const {
+    return Find(id) != nullptr;
+}
+
+std::string GtkDialogWindow::GetText(int id) const {
+    if (id == 0) return gtk_window_get_title(GTK_WINDOW(window_.get()));
+    const Control* control = Find(id);
+    if (control == nullptr) return {};
+    switch (control->source->kind) {
+        case ControlKind::kEdit:
+            return gtk_entry_get_text(GTK_ENTRY(control->widget));
+        case ControlKind::kComboBox: {
+            const int selected = gtk_combo_box_get_active(GTK_COMBO_BOX(control->widget));
+            return selected >= 0 ? control->items[static_cast<std::size_t>(selected)]
+                                 : std::string();
+        }
+        case ControlKind::kStatic:
+            return gtk_label_get_text(GTK_LABEL(control->widget));
+        case ControlKind::kPushButton:
+            return gtk_button_get_label(GTK_BUTTON(control->widget));
+        default:
+            return {};
+    }
+}
+
+void GtkDialogWindow::SetText(int id, const std::string& text) {
+    if (id == 0) {
+        gtk_window_set_title(GTK_WINDOW(window_.get()), Displayable(text).c_str());
+        return;
+    }
+    Control* control = Find(id);
+    if (control == nullptr) return;
+    switch (control->source->kind) {
+        case ControlKind::kEdit:
+            gtk_entry_set_text(GTK_ENTRY(control->widget), Displayable(text).c_str());
+            break;
+        case ControlKind::kStatic:
+            SetLabel(control->widget, *control->source, text);
+            break;
+        case ControlKind::kPushButton:
+            gtk_button_set_label(GTK_BUTTON(control->widget), ToGtkMnemonic(text).c_str());
+            break;
+        default:
+            break;
+    }
+}
+
+int GtkDialogWindow::AddComboString(int id, const std::string& text) {
+    Control* control = Find(id);
+    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return -1;
+    const bool sorted = (control->source->style & kComboSort) != 0;
+    const int at =
+        sorted ? SortedInsertIndex(control->items, text) : static_cast<int>(control->items.size());
+    control->items.insert(control->items.begin() + at, text);
+    gtk_combo_box_text_insert_text(GTK_COMBO_BOX_TEXT(control->widget), at,
+                                   Displayable(text).c_str());
+    return at;
+}
+
+int GtkDialogWindow::GetComboCount(int id) const {
+    const Control* control = Find(id);
+    return control != nullptr ? static_cast<int>(control->items.size()) : 0;
+}
+
+std::string GtkDialogWindow::GetComboString(int id, int index) const {
+    const Control* control = Find(id);
+    if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size())) {
+        return {};
+    }
+    return control->items[static_cast<std::size_t>(index)];
+}
+
+int GtkDialogWindow::GetComboSelection(int id) const {
+    const Control* control = Find(id);
+    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return -1;
+    return gtk_combo_box_get_active(GTK_COMBO_BOX(control->widget));
+}
+
+void GtkDialogWindow::SetComboSelection(int id, int index) {
+    Control* control = Find(id);
+    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return;
+    gtk_combo_box_set_active(GTK_COMBO_BOX(control->widget), index);
+}
+
+void GtkDialogWindow::SetProgressRange(int id, int lower, int upper) {
+    Control* control = Find(id);
+    if (control == nullptr || control->source->kind != ControlKind::kProgressBar) return;
+    control->lower = lower;
+    control->upper = upper;
+    ShowProgress(*control);
+}
+
+void GtkDialogWindow::SetProgressPos(int id, int pos) {
+    Control* control = Find(id);
+    if (control == nullptr || control->source->kind != ControlKind::kProgressBar) return;
+    control->pos = pos;
+    ShowProgress(*control);
+}
+
+void GtkDialogWindow::ShowProgress(const Control& control) {
+    const double span = control.upper - control.lower;
+    const double fraction = span > 0 ? (control.pos - control.lower) / span : 0.0;
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(control.widget), std::clamp(fraction, 0.0, 1.0));
+}
+
+void GtkDialogWindow::SetTimer(unsigned id, unsigned periodMs) {
+    auto timer = std::make_unique<Timer>(Timer{this, id, SourceId()});
+    timer->source = SourceId(g_timeout_add(periodMs, &GtkDialogWindow::OnTimer, timer.get()));
+    timers_[id] = std::move(timer);
+}
+
+void GtkDialogWindow::KillTimer(unsigned id) {
+    timers_.erase(id);
+}
+
+gboolean GtkDialogWindow::OnTimer(gpointer data) {
+    auto* timer = static_cast<Timer*>(data);
+    timer->window->Send(MessageType::kTimer, timer->id);
+    return G_SOURCE_CONTINUE;
+}
+
+void GtkDialogWindow::AppendSystemMenuSeparator() {
+    if (menu_ == nullptr) return;
+    GtkWidget* separator = gtk_separator_menu_item_new();
+    gtk_widget_show(separator);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), separator);
+}
+
+void GtkDialogWindow::AppendSystemMenuItem(unsigned commandId, const std::string& text) {
+    if (menu_ == nullptr) return;
+    GtkWidget* item = gtk_menu_item_new_with_mnemonic(ToGtkMnemonic(Displayable(text)).c_str());
+    g_object_set_data(G_OBJECT(item), kCommandKey, GUINT_TO_POINTER(commandId));
+    g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* entry, gpointer self) {
+                         static_cast<GtkDialogWindow*>(self)->Send(
+                             MessageType::kSysCommand,
+                             GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(entry), kCommandKey)));
+                     }),
+                     this);
+    gtk_widget_show(item);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+}
+
+void GtkDialogWindow::PopUpSystemMenu(const GdkEvent* event) {
+    if (menu_ == nullptr) return;
+    if (event != nullptr) {
+        gtk_menu_popup_at_pointer(GTK_MENU(menu_), event);
+        return;
+    }
+    GtkWidget* anchor = gtk_window_get_focus(GTK_WINDOW(window_.get()));
+    if (anchor == nullptr) anchor = window_.get();
+    gtk_menu_popup_at_widget(GTK_MENU(menu_), anchor, GDK_GRAVITY_SOUTH_WEST,
+                             GDK_GRAVITY_NORTH_WEST, nullptr);
+    gtk_menu_shell_select_first(GTK_MENU_SHELL(menu_), TRUE);
+}
+
+void GtkDialogWindow::SetIcon(const IconResource* icon, bool /*big*/) {
+    // GTK takes one list of sizes for the title bar, the task bar and the
+    // window switcher alike.
+    GList* list = nullptr;
+    if (icon != nullptr) {
+        for (const auto& picture : backend_.Icons().Pictures(*icon)) {
+            list = g_list_append(list, picture.get());
+        }
+    }
+    const ListRef pictures(list);
+    gtk_window_set_icon_list(GTK_WINDOW(window_.get()), pictures.get());
+}
+
+bool GtkDialogWindow::IsIconic() const {
+    GdkWindow* surface = gtk_widget_get_window(window_.get());
+    return surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+void GtkDialogWindow::Send(MessageType type, unsigned id) {
+    WindowMessage message{type, id};
+    events_.OnWindowMessage(message);
+}
+
+void GtkDialogWindow::MoveFocus(bool forward) {
+    if (tabOrder_.empty()) return;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_.get()));
+    auto at = std::find_if(tabOrder_.begin(), tabOrder_.end(), [focus](GtkWidget* widget) {
+        return focus != nullptr && (widget == focus || gtk_widget_is_ancestor(focus, widget));
+    });
+    const auto count = static_cast<std::ptrdiff_t>(tabOrder_.size());
+    std::ptrdiff_t index = at == tabOrder_.end() ? (forward ? -1 : 0) : at - tabOrder_.begin();
+    index = ((index + (forward ? 1 : -1)) % count + count) % count;
+    gtk_widget_grab_focus(tabOrder_[static_cast<std::size_t>(index)]);
+}
+
+gboolean GtkDialogWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    // The close box is the system menu's Close: the dialog decides.
+    static_cast<GtkDialogWindow*>(self)->Send(MessageType::kSysCommand, SC_CLOSE);
+    return TRUE;
+}
+
+gboolean GtkDialogWindow::OnKeyFirst(GtkWidget*, GdkEventKey* key, gpointer self) {
+    auto* window = static_cast<GtkDialogWindow*>(self);
+    const bool shift = (key->state & GDK_SHIFT_MASK) != 0;
+    switch (key->keyval) {
+        case GDK_KEY_Menu:
+            window->PopUpSystemMenu(nullptr);
+            return TRUE;
+        case GDK_KEY_F10:
+            if (!shift) return FALSE;
+            window->PopUpSystemMenu(nullptr);
+            return TRUE;
+        case GDK_KEY_Escape:
+            window->Send(MessageType::kCommand, IDCANCEL);
+            return TRUE;
+        case GDK_KEY_Tab:
+        case GDK_KEY_ISO_Left_Tab:
+            // Tab follows the template's order, as the dialog manager does.
+            window->MoveFocus(!shift && key->keyval == GDK_KEY_Tab);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+gboolean GtkDialogWindow::OnKeyLast(GtkWidget*, GdkEventKey* key, gpointer self) {
+    // Reached only when the focused control did not take the key itself.
+    if (key->keyval != GDK_KEY_Return && key->keyval != GDK_KEY_KP_Enter &&
+        key->keyval != GDK_KEY_ISO_Enter) {
+        return FALSE;
+    }
+    auto* window = static_cast<GtkDialogWindow*>(self);
+    window->Send(MessageType::kCommand, static_cast<unsigned>(DefaultCommandId(window->template_)));
+    return TRUE;
+}
+
+gboolean GtkDialogWindow::OnButton(GtkWidget*, GdkEventButton* button, gpointer self) {
+    if (button->type != GDK_BUTTON_PRESS || button->button != GDK_BUTTON_SECONDARY) return FALSE;
+    static_cast<GtkDialogWindow*>(self)->PopUpSystemMenu(reinterpret_cast<GdkEvent*>(button));
+    return TRUE;
+}
+
+gboolean GtkDialogWindow::OnDraw(GtkWidget*, cairo_t*, gpointer self) {
+    static_cast<GtkDialogWindow*>(self)->Send(MessageType::kPaint, 0);
+    return FALSE;
+}
+
+}  // namespace velstro::gui::gtk

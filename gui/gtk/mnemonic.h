@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace velstro::gui::gtk {
+
+// A resource text with '&' before its access key, "&&" for a plain '&',
+// as GTK writes it: '_' before the key and "__" for a plain '_'.
+std::string ToGtkMnemonic(const std::string& text);
+
+// A text without access key, safe to give to a mnemonic label.
+std::string EscapeGtkMnemonic(const std::string& text);
+
+}  // namespace velstro::gui::gtk

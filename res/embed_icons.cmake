@@ -1,0 +1,16 @@
+# Writes a C++ file that holds the icon's PNG pictures as byte arrays.
+# Called with -DOUTPUT=... -DSIZES="16;32;48" -DICON_DIR=...
+set(body "// Generated from res/icon/*.png at build time.\n#include <array>\n#include <cstdint>\n\n#include \"gui/core/resources.h\"\n\nnamespace velstro::res {\nnamespace {\n")
+set(entries "")
+foreach(size IN LISTS SIZES)
+    file(READ "${ICON_DIR}/velstro-${size}.png" hex HEX)
+    string(LENGTH "${hex}" length)
+    math(EXPR count "${length} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND body "constexpr std::array<std::uint8_t, ${count}> kPng${size}{${bytes}};\n")
+    string(APPEND entries "    gui::IconImage{${size}, kPng${size}},\n")
+endforeach()
+list(LENGTH SIZES n)
+string(APPEND body "}  // namespace\n\nextern const std::array<gui::IconImage, ${n}> kMainIconImages{\n${entries}};\n\n}  // namespace velstro::res\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

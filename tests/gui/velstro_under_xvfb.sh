@@ -1,0 +1,197 @@
+#!/bin/bash
+# The desktop program in a real X server (Xvfb), driven like a user with
+# xdotool: one whole upload against velstro-devsim, then a run without a
+# port. Screenshots of the dialogs go to the output folder.
+#
+# Usage: velstro_under_xvfb.sh VELSTRO DEVSIM OUTPUT_DIR
+# Exit status 77 (skipped) when Xvfb, xdotool, xwininfo or ImageMagick's
+# import is missing.
+set -u
+
+VELSTRO=$(realpath "$1")
+DEVSIM=$(realpath "$2")
+OUT=$(realpath -m "$3")
+
+for tool in Xvfb xdotool xwininfo import; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (apt-get install xvfb xdotool x11-utils imagemagick)"
+        exit 77
+    fi
+done
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$WORK"/*.log "$WORK"/devsim.out; do
+        [ -s "$log" ] && { echo "--- $log"; cat "$log"; } >&2
+    done
+    if [ -n "${DISPLAY:-}" ]; then import -window root "$OUT/failure.png" 2>/dev/null; fi
+    exit 1
+}
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+mkdir -p "$OUT" "$WORK/run" "$WORK/home" "$WORK/xdg"
+chmod 700 "$WORK/xdg"
+# A home that must stay as it is: the program keeps nothing between runs.
+# It has the folders that every desktop account has, which GTK's file
+# dialog would otherwise make.
+export HOME="$WORK/home"
+mkdir -p "$HOME/.config/gtk-3.0" "$HOME/.local/share" "$HOME/.cache"
+find "$HOME" | sort >"$WORK/home.before"
+export XDG_RUNTIME_DIR="$WORK/xdg"
+export NO_AT_BRIDGE=1
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
+
+# A free display number from the server itself.
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+read -r -t 10 -u 5 display || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$display"
+
+# The loader and an image a little longer than the 262,144 bytes sent.
+head -c 3000 /dev/urandom >"$WORK/run/h8s_user.bin"
+head -c 300000 /dev/urandom >"$WORK/run/image.bin"
+
+# Waits up to 20 s for a visible window whose name is exactly $1 and that
+# is not $2; prints its id.
+wait_window() {
+    local name=$1 other=${2:-none} id
+    for _ in $(seq 200); do
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+            if [ "$id" != "$other" ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 20 s for window $1 to go.
+wait_gone() {
+    for _ in $(seq 200); do
+        xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+        xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Clicks window $1 at dialog units ($2, $3) of a template $4 x $5 units big.
+click_du() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --sync $((X + $2 * WIDTH / $4)) $((Y + $3 * HEIGHT / $5)) click 1
+}
+
+# Gives window $1 the keyboard and presses key $2 (no window manager here).
+press() {
+    xdotool windowfocus --sync "$1" && xdotool key "$2"
+}
+
+# Waits for process $1 and checks its exit status against $2.
+expect_exit() {
+    local status
+    for _ in $(seq 200); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$1" 2>/dev/null && fail "velstro did not end"
+    wait "$1"
+    status=$?
+    [ "$status" -eq "$2" ] || fail "velstro ended with $status, expected $2"
+}
+
+echo "--- a whole upload against velstro-devsim --as COM1"
+"$DEVSIM" --as COM1 --save "$WORK/saved.bin" --once --echo-delay-ms 1 >"$WORK/devsim.out" 2>&1 &
+SIM=$!
+PIDS+=($SIM)
+for _ in $(seq 100); do [ -s "$WORK/devsim.out" ] && break; sleep 0.1; done
+[ -s "$WORK/devsim.out" ] || fail "velstro-devsim printed no terminal"
+
+# Started outside the image's folder: the loader is found only because
+# choosing the image makes its folder the working directory.
+(cd "$WORK" && exec "$VELSTRO") >"$WORK/velstro1.log" 2>&1 &
+APP=$!
+PIDS+=($APP)
+main=$(wait_window velstro) || fail "the main dialog did not appear"
+
+click_du "$main" 72 75 320 200           # Application Program
+chooser=$(wait_window Open) || fail "Application Program opened no file dialog"
+press "$chooser" ctrl+l                  # type the location
+xdotool type --delay 10 "$WORK/run/image.bin"
+sleep 0.3
+press "$chooser" Return
+wait_gone "$chooser" || fail "the file dialog stayed open"
+click_du "$main" 181 75 320 200          # the image's name field
+press "$main" Tab                        # on to the port list
+press "$main" Down                       # COM1, the list's first entry
+sleep 0.3
+import -window "$main" "$OUT/main-dialog.png"
+
+# The system menu's About entry, in the context menu; A is its access key.
+eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
+xdotool mousemove --sync $((MAIN_X + MAIN_WIDTH / 2)) $((MAIN_Y + MAIN_HEIGHT * 3 / 4)) click 3
+sleep 0.5
+import -window root -crop "$((MAIN_WIDTH + 200))x$((MAIN_HEIGHT + 100))+$MAIN_X+$MAIN_Y" \
+    "$OUT/about-entry.png"
+xdotool key a
+about=$(wait_window "バージョン情報 velstro") || fail "the About entry opened no About box"
+import -window "$about" "$OUT/about-box.png"
+press "$about" Return
+wait_gone "$about" || fail "OK did not close the About box"
+
+click_du "$main" 262 15 320 200          # Start
+progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
+import -window "$progress" "$OUT/progress-idle.png"
+click_du "$progress" 154 14 186 95       # OK
+sleep 1.2                                # the loader goes out, one echo a millisecond
+import -window "$progress" "$OUT/progress-dialog.png"
+
+box=$(wait_window velstro "$main") || fail "no completion box appeared"
+import -window root "$OUT/completion-box.png"
+press "$box" Return
+wait_gone "$box" || fail "the completion box stayed"
+sleep 0.3
+import -window "$progress" "$OUT/progress-finished.png"
+
+press "$progress" Escape                 # Cancel in the progress dialog
+wait_gone "$progress" || fail "Cancel did not end the progress dialog"
+click_du "$main" 262 37 320 200          # Cancel in the main dialog
+expect_exit "$APP" 0
+
+wait "$SIM" || fail "velstro-devsim saw no complete job: $(cat "$WORK/devsim.out")"
+head -c 262144 "$WORK/run/image.bin" >"$WORK/expected.bin"
+cmp "$WORK/saved.bin" "$WORK/expected.bin" ||
+    fail "the device holds other bytes than the image's first 262,144"
+echo "the device holds the image's first 262,144 bytes"
+
+echo "--- no port chosen: Port Open Error ends the program with 1"
+(cd "$WORK/run" && exec "$VELSTRO") >"$WORK/velstro2.log" 2>&1 &
+APP=$!
+PIDS+=($APP)
+main=$(wait_window velstro) || fail "the main dialog did not appear"
+click_du "$main" 181 75 320 200
+xdotool type --delay 10 image.bin
+click_du "$main" 262 15 320 200          # Start
+progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
+click_du "$progress" 154 14 186 95       # OK
+box=$(wait_window velstro "$main") || fail "no Port Open Error box appeared"
+import -window root "$OUT/port-open-error.png"
+press "$box" Return
+expect_exit "$APP" 1
+
+left=$(find "$HOME" | sort | diff "$WORK/home.before" - | grep '^>')
+[ -z "$left" ] || fail "the program left files behind in HOME: $left"
+[ -z "$(find "$HOME" -type f)" ] || fail "the program wrote into HOME: $(find "$HOME" -type f)"
+echo "nothing was written to HOME"
+echo "PASS"

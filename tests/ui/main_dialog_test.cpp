@@ -1,0 +1,221 @@
+// The main dialog and the application object: start-up, the image and port
+// choice, Start, and the About entry.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "gui/core/message_box.h"
+#include "gui/core/win_app.h"
+#include "res/resource.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/main_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for the file dialog to choose from; the working
+// directory is put back afterwards, since choosing a file changes it.
+class MainDialogTest : public UiTest {
+  protected:
+    MainDialogTest() : folder_(fs::temp_directory_path() / fs::path("velstro-ui-XXXXXX")) {
+        std::string pattern = folder_.string();
+        folder_ = mkdtemp(pattern.data());
+        folder_ = fs::canonical(folder_);
+        start_ = fs::current_path();
+    }
+    ~MainDialogTest() override {
+        fs::current_path(start_);
+        fs::remove_all(folder_);
+    }
+
+    std::string MakeFile(const std::string& name) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path) << "image";
+        return path.string();
+    }
+
+    // Runs the program's start-up; returns what InitInstance returned.
+    bool RunProgram() { return theApp.InitInstance(); }
+
+    fs::path folder_;
+    fs::path start_;
+};
+
+TEST_F(MainDialogTest, StartsWithEmptyNameAndEightPortsNoneChosen) {
+    backend.Inspect([&] {
+        auto& dialog = Top();
+        EXPECT_EQ(dialog.Template().id, IDD_VELSTRO_DIALOG);
+        EXPECT_EQ(dialog.GetText(IDC_IMAGE_NAME), "");
+        const std::vector<std::string> ports{"COM1", "COM2", "COM3", "COM4",
+                                             "COM5", "COM6", "COM7", "COM8"};
+        EXPECT_EQ(dialog.Control(IDC_PORT).items, ports);
+        EXPECT_EQ(dialog.GetComboSelection(IDC_PORT), -1) << "no port is chosen at start";
+        EXPECT_EQ(dialog.GetText(IDC_PORT), "");
+
+        const auto& menu = dialog.SystemMenu();
+        ASSERT_GE(menu.size(), 2u);
+        EXPECT_TRUE(menu[menu.size() - 2].separator) << "the About entry comes after a separator";
+        EXPECT_EQ(menu.back().commandId, IDM_ABOUTBOX);
+        EXPECT_EQ(menu.back().text, "バージョン情報 velstro1.01(&A)...");
+
+        ASSERT_NE(dialog.BigIcon(), nullptr);
+        EXPECT_EQ(dialog.BigIcon()->id, IDR_MAINFRAME);
+        EXPECT_EQ(dialog.SmallIcon(), dialog.BigIcon());
+    });
+    backend.PressEscape();
+
+    EXPECT_FALSE(RunProgram()) << "the program ends when the main dialog ends";
+    EXPECT_EQ(backend.DialogsOpened(), std::vector<int>{IDD_VELSTRO_DIALOG});
+    EXPECT_TRUE(backend.Boxes().empty());
+}
+
+TEST_F(MainDialogTest, EveryWayOutEndsTheProgramWithoutAsking) {
+    using Step = void (*)(velstro::gui::scripted::ScriptedBackend&);
+    const std::pair<const char*, Step> ways[] = {
+        {"Cancel", [](auto& b) { b.Click(IDCANCEL); }},
+        {"Esc", [](auto& b) { b.PressEscape(); }},
+        {"close box", [](auto& b) { b.CloseBox(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        leave(backend);
+        EXPECT_FALSE(RunProgram());
+        EXPECT_TRUE(backend.ScriptDone()) << "the dialog ended before its script did";
+        EXPECT_TRUE(backend.Boxes().empty()) << "nothing is asked on the way out";
+    }
+}
+
+TEST_F(MainDialogTest, AboutEntryOpensTheAboutBoxWhichOkCloses) {
+    backend.ChooseSystemMenu(IDM_ABOUTBOX)
+        .Inspect([&] {
+            EXPECT_EQ(Top().Template().id, IDD_ABOUTBOX);
+            EXPECT_EQ(Top().Caption(), "バージョン情報 velstro");
+        })
+        .PressEnter()
+        .Inspect([&] { EXPECT_EQ(Top().Template().id, IDD_VELSTRO_DIALOG); })
+        .PressEscape();
+
+    RunProgram();
+    EXPECT_EQ(backend.DialogsOpened(), (std::vector<int>{IDD_VELSTRO_DIALOG, IDD_ABOUTBOX}));
+}
+
+TEST_F(MainDialogTest, ChosenFileShowsItsNameAndBecomesTheWorkingFolder) {
+    const std::string image = MakeFile("image.bin");
+    backend.Click(IDC_APP_PROGRAM)
+        .ChooseFile(image)
+        .Inspect([&] {
+            EXPECT_EQ(Top().GetText(IDC_IMAGE_NAME), "image.bin");
+            EXPECT_EQ(fs::current_path(), folder_)
+                << "the loader is looked for beside the chosen image";
+        })
+        .PressEscape();
+    RunProgram();
+
+    ASSERT_EQ(backend.FileDialogs().size(), 1u);
+    const auto& request = backend.FileDialogs()[0];
+    EXPECT_TRUE(request.open);
+    ASSERT_EQ(request.filters.size(), 1u);
+    EXPECT_EQ(request.filters[0].name, "BinaryData(*.bin,*.BIN)");
+    EXPECT_EQ(request.filters[0].patterns, (std::vector<std::string>{"*.bin", "*.BIN"}));
+}
+
+TEST_F(MainDialogTest, CancelledFileDialogKeepsTheEarlierChoice) {
+    const std::string first = MakeFile("first.bin");
+    backend.Click(IDC_APP_PROGRAM).ChooseFile(first);
+    backend.Click(IDC_APP_PROGRAM).CancelFileDialog();
+    backend.Inspect([&] { EXPECT_EQ(Top().GetText(IDC_IMAGE_NAME), "first.bin"); });
+    backend.Click(IDOK).Click(IDOK).Click(IDCANCEL).PressEscape();
+    RunProgram();
+    EXPECT_EQ(g_appPath, first);
+}
+
+TEST_F(MainDialogTest, StartWithEmptyNameOnlyShowsNoApplicationProgram) {
+    struct Case {
+        const char* name;
+        bool chooseThenClear;
+    };
+    for (const Case& c : {Case{"nothing ever chosen", false}, Case{"chosen, then cleared", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.chooseThenClear) {
+            backend.Click(IDC_APP_PROGRAM)
+                .ChooseFile(MakeFile("image.bin"))
+                .Type(IDC_IMAGE_NAME, "");
+        }
+        backend.Select(IDC_PORT, "COM1").Click(IDOK).DismissBox().PressEscape();
+        const std::size_t boxesBefore = backend.Boxes().size();
+        RunProgram();
+
+        ASSERT_EQ(backend.Boxes().size(), boxesBefore + 1);
+        const auto& box = backend.Boxes().back();
+        EXPECT_EQ(box.text, "No Application Program");
+        EXPECT_EQ(box.type, MB_OK);
+        EXPECT_EQ(box.caption, AfxGetApp()->AppTitle());
+        EXPECT_TRUE(box.modal);
+        EXPECT_EQ(std::count(backend.DialogsOpened().begin(), backend.DialogsOpened().end(),
+                             IDD_CHECKBOX),
+                  0)
+            << "no progress dialog opens";
+    }
+}
+
+TEST_F(MainDialogTest, StartHandsTheNamesToTheJob) {
+    struct Case {
+        const char* name;
+        const char* chosenFile;  // nullptr: the file dialog is not used
+        const char* typed;       // nullptr: the edit box is left as it is
+        const char* port;        // nullptr: no port is picked
+        const char* expectedAppName;
+    };
+    const Case cases[] = {
+        {"typed name only", nullptr, "typed.bin", "COM3", "typed.bin"},
+        {"typed name with folder", nullptr, "sub/typed.bin", "COM8", "sub/typed.bin"},
+        {"chosen file", "chosen.bin", nullptr, "COM1", "chosen.bin"},
+        {"chosen, then another name typed", "chosen.bin", "other.bin", "COM2", "other.bin"},
+        {"no port picked", nullptr, "typed.bin", nullptr, "typed.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string chosenPath;
+        if (c.chosenFile != nullptr) {
+            chosenPath = MakeFile(c.chosenFile);
+            backend.Click(IDC_APP_PROGRAM).ChooseFile(chosenPath);
+        }
+        if (c.typed != nullptr) backend.Type(IDC_IMAGE_NAME, c.typed);
+        if (c.port != nullptr) backend.Select(IDC_PORT, c.port);
+        backend
+            .Click(IDOK)  // Start
+            .Inspect([&] { EXPECT_EQ(Top().Template().id, IDD_CHECKBOX); })
+            .Click(IDOK)  // OK in the progress dialog
+            .Click(IDCANCEL)
+            .PressEscape();
+        RunProgram();
+
+        EXPECT_EQ(g_loaderAltName, "");
+        EXPECT_EQ(g_loaderName, "h8s_user.bin");
+        EXPECT_EQ(g_appPath, chosenPath) << "a chosen file's full path is opened first";
+        EXPECT_EQ(g_appName, c.expectedAppName);
+        EXPECT_EQ(g_portName, c.port != nullptr ? c.port : "");
+    }
+}
+
+TEST_F(MainDialogTest, StartAgainHandsTheNamesAfresh) {
+    backend.Type(IDC_IMAGE_NAME, "one.bin").Select(IDC_PORT, "COM1");
+    backend.Click(IDOK).Click(IDOK).Click(IDCANCEL);
+    backend.Inspect([&] {
+        EXPECT_EQ(g_appName, "one.bin");
+        EXPECT_EQ(g_portName, "COM1");
+        EXPECT_EQ(Top().GetText(IDC_IMAGE_NAME), "one.bin") << "the main dialog keeps its texts";
+    });
+    backend.Type(IDC_IMAGE_NAME, "two.bin").Select(IDC_PORT, "COM5");
+    backend.Click(IDOK).Click(IDOK).Click(IDCANCEL).PressEscape();
+    RunProgram();
+
+    EXPECT_EQ(g_appName, "two.bin");
+    EXPECT_EQ(g_portName, "COM5");
+    EXPECT_EQ(backend.Workers().size(), 2u) << "one job per progress dialog";
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The progress dialog: its idle start, OK starting one job, the timer
+// following the job's phase and progress, and Cancel.
+
+#include "ui/upload_dialog.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "gui/core/thread.h"
+#include "platform/serial_port.h"
+#include "res/resource.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+constexpr const char* kNotice = "Caution ! Don't power off during upload the Software.";
+
+// A port that only notes that it was closed.
+class ClosingPort : public velstro::platform::SerialPort {
+  public:
+    explicit ClosingPort(int* closes) : closes_(closes) {}
+    velstro::platform::ReadOutcome ReadByte(std::uint8_t&) override {
+        return velstro::platform::ReadOutcome::kFailure;
+    }
+    bool Write(const std::uint8_t*, std::size_t) override { return false; }
+    void Close() override { ++*closes_; }
+
+  private:
+    int* closes_;
+};
+
+class UploadDialogTest : public UiTest {
+  protected:
+    // Shows a progress dialog with the names the main dialog would give.
+    int RunDialog() {
+        CcheckBox dialog;
+        dialog.SetLoaderFiles("", "h8s_user.bin");
+        dialog.SetApplicationFiles("/images/app.bin", "app.bin");
+        dialog.SetPort("COM2");
+        return dialog.DoModal();
+    }
+
+    // The job's status as the timer will read it.
+    static void Job(int phase, int progress) {
+        g_phase = phase;
+        g_progress = progress;
+    }
+
+    std::vector<std::string>& BarLog() { return Top().Control(IDC_PROGRESS).log; }
+};
+
+TEST_F(UploadDialogTest, OpensIdleAndCancelStartsNothing) {
+    backend.Inspect([&] {
+        EXPECT_EQ(Top().Caption(), "Dialog");
+        EXPECT_EQ(Top().GetText(IDC_PHASE), "Press [OK] to start");
+        EXPECT_EQ(Top().GetText(IDC_NOTICE), "");
+        EXPECT_TRUE(Top().Timers().empty()) << "no timer runs before OK";
+    });
+    backend.Tick().Click(IDCANCEL);
+
+    EXPECT_EQ(RunDialog(), IDCANCEL);
+    EXPECT_TRUE(backend.Workers().empty());
+    EXPECT_EQ(g_appName, kUntouched) << "no name reaches the engine without OK";
+    EXPECT_EQ(g_portName, kUntouched);
+}
+
+TEST_F(UploadDialogTest, OkOrEnterStartsOneIdleWorkerWithTheNames) {
+    for (const bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "OK");
+        if (byEnter) {
+            backend.PressEnter();
+        } else {
+            backend.Click(IDOK);
+        }
+        backend.Inspect([&] {
+            EXPECT_EQ(Top().GetText(IDC_PHASE), "Connecting...");
+            EXPECT_EQ(Top().GetText(IDC_NOTICE), kNotice);
+            EXPECT_EQ(BarLog(), std::vector<std::string>{"SetRange(0,10000)"})
+                << "the range is set, the position left at its start";
+            EXPECT_EQ(Top().Timers(), (std::map<unsigned, unsigned>{{1u, 50u}}));
+        });
+        backend.Click(IDCANCEL);
+        const auto workersBefore = backend.Workers().size();
+        RunDialog();
+
+        ASSERT_EQ(backend.Workers().size(), workersBefore + 1);
+        const auto& worker = backend.Workers().back();
+        EXPECT_EQ(worker.proc, &UploadThreadProc);
+        EXPECT_EQ(worker.priority, THREAD_PRIORITY_IDLE);
+        EXPECT_EQ(g_loaderAltName, "");
+        EXPECT_EQ(g_loaderName, "h8s_user.bin");
+        EXPECT_EQ(g_appPath, "/images/app.bin");
+        EXPECT_EQ(g_appName, "app.bin");
+        EXPECT_EQ(g_portName, "COM2");
+    }
+}
+
+TEST_F(UploadDialogTest, SecondOkDoesNothing) {
+    backend.Click(IDOK);
+    backend.Inspect([] { Job(kPhaseSendingLoader, 0); }).Tick();
+    backend.Click(IDOK).Inspect([&] {
+        EXPECT_EQ(Top().GetText(IDC_PHASE), "Transferring loader program !")
+            << "a second OK changes no text";
+    });
+    backend.Click(IDCANCEL);
+    RunDialog();
+    EXPECT_EQ(backend.Workers().size(), 1u) << "a dialog starts one job";
+}
+
+TEST_F(UploadDialogTest, TimerShowsEachNewPhaseThenFollowsTheProgress) {
+    struct Case {
+        int phase;
+        const char* text;  // what the phase line shows after the change
+        std::vector<std::string> barOnChange;
+    };
+    const std::vector<std::string> reset{"SetRange(0,10000)", "SetPos(0)"};
+    const Case cases[] = {
+        {kPhaseSynchronising, "Connecting...", reset},
+        {kPhaseSynchronised, "Connect OK!", reset},
+        {kPhaseErasing, "Erase :", reset},
+        {kPhaseSendingLoader, "Transferring loader program !", reset},
+        {kPhaseLoaderSent, "Transfer Complete !", reset},
+        {kPhaseSendingApplication, "Uploading  : ", reset},
+        {kPhaseFinished, "Upload Finished", {}},
+        {8, "Connecting...", {}},  // a code without text leaves the screen as it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("phase " + std::to_string(c.phase));
+        // The progress read with a new phase belongs to the phase before;
+        // above 10000 it is still handed on unchanged.
+        backend.Click(IDOK).Inspect([&] {
+            BarLog().clear();
+            Job(c.phase, 10240);
+        });
+        backend.Tick().Inspect([&] {
+            EXPECT_EQ(Top().GetText(IDC_PHASE), c.text);
+            EXPECT_EQ(BarLog(), c.barOnChange);
+            BarLog().clear();
+        });
+        backend.Tick().Inspect([&] {
+            EXPECT_EQ(Top().GetText(IDC_PHASE), c.text) << "a phase is shown once";
+            EXPECT_EQ(BarLog(), std::vector<std::string>{"SetPos(10240)"});
+        });
+        backend.Click(IDCANCEL);
+        RunDialog();
+    }
+}
+
+TEST_F(UploadDialogTest, ShowsOnlyThePhasesItSeesInTheirOrder) {
+    backend.Click(IDOK);
+    std::vector<std::string> shown;
+    // 5 falls between two ticks.
+    for (const int phase :
+         {kPhaseSynchronising, kPhaseSynchronised, kPhaseLoaderSent, kPhaseErasing, kPhaseErasing,
+          kPhaseSendingApplication, kPhaseFinished}) {
+        backend.Inspect([phase] { Job(phase, 100); }).Tick().Inspect([&] {
+            if (shown.empty() || shown.back() != Top().GetText(IDC_PHASE)) {
+                shown.push_back(Top().GetText(IDC_PHASE));
+            }
+        });
+    }
+    backend.Click(IDCANCEL);
+    RunDialog();
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Connecting...", "Connect OK!", "Transfer Complete !",
+                                        "Erase :", "Uploading  : ", "Upload Finished"}));
+}
+
+TEST_F(UploadDialogTest, EveryCancelClosesTheJobsPortAndEndsTheDialog) {
+    using Step = void (*)(velstro::gui::scripted::ScriptedBackend&);
+    const std::pair<const char*, Step> ways[] = {
+        {"Cancel", [](auto& b) { b.Click(IDCANCEL); }},
+        {"Esc", [](auto& b) { b.PressEscape(); }},
+        {"close box", [](auto& b) { b.CloseBox(); }},
+    };
+    for (const auto& [name, cancel] : ways) {
+        SCOPED_TRACE(name);
+        int closes = 0;
+        backend.Click(IDOK).Inspect([&] {
+            // The worker has opened the port.
+            g_hComm = std::make_unique<ClosingPort>(&closes);
+            g_portOpen = 1;
+        });
+        cancel(backend);
+        EXPECT_EQ(RunDialog(), IDCANCEL);
+        EXPECT_EQ(closes, 1) << "Cancel closes the port under the worker";
+        EXPECT_EQ(g_portOpen, 0);
+    }
+    g_hComm.reset();
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Messages and the end of the program from the job's worker: the UI thread
+// shows them, only the worker waits, and the dialogs stay live meanwhile.
+
+#include <atomic>
+#include <thread>
+
+#include "gui/core/gui_services.h"
+#include "gui/core/message_box.h"
+#include "gui/core/win_app.h"
+#include "platform/services.h"
+#include "res/resource.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/main_app.h"
+#include "ui/upload_dialog.h"
+
+namespace {
+
+using velstro::platform::MessageKind;
+
+class WorkerMessagesTest : public UiTest {
+  protected:
+    WorkerMessagesTest() : saved_(velstro::platform::CurrentServices()) {
+        velstro::gui::InstallGuiServices();
+    }
+    ~WorkerMessagesTest() override {
+        if (worker_.joinable()) worker_.join();
+        velstro::platform::InstallServices(saved_);
+    }
+
+    // The worker shows a message, as the engine's phases do.
+    void WorkerShows(std::string text, MessageKind kind) {
+        worker_ = std::thread([this, text = std::move(text), kind] {
+            velstro::platform::CurrentServices().showMessage(text, kind);
+            dismissed_ = true;
+        });
+    }
+
+    velstro::platform::Services saved_;
+    std::thread worker_;
+    std::atomic<bool> dismissed_{false};
+};
+
+TEST_F(WorkerMessagesTest, BoxHoldsOnlyTheWorkerWhileTheDialogGoesOn) {
+    struct Case {
+        MessageKind kind;
+        UINT type;
+    };
+    for (const Case& c : {Case{MessageKind::kWarning, MB_OK},
+                          Case{MessageKind::kInformation, MB_ICONINFORMATION}}) {
+        SCOPED_TRACE(c.type);
+        dismissed_ = false;
+        backend.Click(IDOK).Inspect([&] { WorkerShows("UPLOAD  COMPLEATED !", c.kind); });
+        backend.AwaitPosted().Inspect([&] {
+            ASSERT_FALSE(backend.Boxes().empty());
+            const auto& box = backend.Boxes().back();
+            EXPECT_EQ(box.text, "UPLOAD  COMPLEATED !");
+            EXPECT_EQ(box.type, c.type);
+            EXPECT_EQ(box.caption, AfxGetApp()->AppTitle());
+            EXPECT_FALSE(box.modal) << "the box must not hold the UI thread";
+            EXPECT_FALSE(dismissed_) << "the worker waits until the box is dismissed";
+            g_phase = kPhaseSendingApplication;
+        });
+        backend.Tick().Inspect([&] {
+            EXPECT_EQ(Top().GetText(IDC_PHASE), "Uploading  : ")
+                << "the dialog goes on under the box";
+        });
+        backend.DismissWorkerBox().Click(IDCANCEL);
+
+        CcheckBox dialog;
+        dialog.DoModal();
+        worker_.join();
+        EXPECT_TRUE(dismissed_);
+    }
+}
+
+TEST_F(WorkerMessagesTest, CancelUnderAWorkersBoxLeavesTheBoxForTheWorker) {
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
+        WorkerShows("Erase Error !!", MessageKind::kWarning);
+    });
+    backend.AwaitPosted().Click(IDCANCEL);  // the progress dialog ends under the box
+    backend.Inspect([&] {
+        EXPECT_EQ(Top().Template().id, IDD_VELSTRO_DIALOG);
+        EXPECT_EQ(backend.PendingWorkerBoxes(), 1) << "the box outlives the progress dialog";
+        EXPECT_FALSE(dismissed_);
+    });
+    backend.DismissWorkerBox().PressEscape();
+
+    theApp.InitInstance();
+    worker_.join();
+    EXPECT_TRUE(dismissed_);
+}
+
+TEST_F(WorkerMessagesTest, EndOfProgramFromTheWorkerUnwindsEveryDialog) {
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
+        // As after "Port Open Error": the worker ends the program and never
+        // returns from it.
+        std::thread([] { velstro::platform::CurrentServices().endProgram(1); }).detach();
+    });
+    backend.AwaitPosted();
+
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_TRUE(velstro::gui::ProgramEnding());
+    EXPECT_EQ(velstro::gui::ProgramExitCode(), 1);
+    EXPECT_EQ(backend.DialogsOpened(), (std::vector<int>{IDD_VELSTRO_DIALOG, IDD_CHECKBOX}));
+}
+
+}  // namespace

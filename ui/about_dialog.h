@@ -1,0 +1,18 @@
+#pragma once
+
+#include "gui/core/dialog.h"
+#include "res/resource.h"
+
+// The About box: the program's name, version and notice; OK closes it.
+class CAboutDlg : public CDialog {
+  public:
+    enum { IDD = IDD_ABOUTBOX };
+
+    CAboutDlg();
+    ~CAboutDlg() override;
+
+    const velstro::gui::MessageMap* GetMessageMap() const override;
+
+  protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};

@@ -1,0 +1,36 @@
+// The desktop program's entry: the GTK backend, the program's resources and
+// the services through which the upload engine shows its messages, then the
+// application object.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/upload_job.h"
+#include "gui/core/gui_services.h"
+#include "gui/core/native_backend.h"
+#include "gui/core/runtime.h"
+#include "gui/core/win_app.h"
+#include "res/program_resources.h"
+
+int main(int argc, char** argv) {
+    namespace gui = velstro::gui;
+    std::unique_ptr<gui::Backend> backend = gui::CreateNativeBackend(argc, argv);
+    if (!backend) {
+        std::fprintf(stderr, "velstro: cannot open the display\n");
+        return 1;
+    }
+    const gui::BackendInstallation installed(*backend);
+    gui::InstallResources(velstro::res::ProgramResources());
+    gui::InstallGuiServices();
+
+    const int exitCode = AfxWinMain();
+
+    // A worker left running (a cancelled job, or one parked after "Port
+    // Open Error") still uses the engine's file-scope state, so the program
+    // ends without destroying it; nobody waits for such a worker.
+    if (!WaitForIdleEngine(0)) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}

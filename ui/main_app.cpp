@@ -1,0 +1,30 @@
+#include "ui/main_app.h"
+
+#include "ui/main_dialog.h"
+
+// Constructed with no name, so the title is the executable's name.
+CMainApp theApp;
+
+CMainApp::CMainApp() = default;
+
+CMainApp::~CMainApp() = default;
+
+const velstro::gui::MessageMap* CMainApp::GetMessageMap() const {
+    static const velstro::gui::MessageMap map{CWinApp::GetMessageMap(),
+                                              {velstro::gui::Command(ID_HELP, &CMainApp::OnHelp)}};
+    return &map;
+}
+
+bool CMainApp::InitInstance() {
+    InitCommonControls();
+    CWinApp::InitInstance();
+    AfxEnableControlContainer();
+
+    CMainDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;  // the dialog ends with this function
+
+    // The dialog was the program: no message loop follows it.
+    return false;
+}

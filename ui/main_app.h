@@ -1,0 +1,16 @@
+#pragma once
+
+#include "gui/core/win_app.h"
+
+// The application object: shows the main dialog, and the program ends when
+// that dialog ends.
+class CMainApp : public CWinApp {
+  public:
+    CMainApp();
+    ~CMainApp() override;
+
+    const velstro::gui::MessageMap* GetMessageMap() const override;
+    bool InitInstance() override;
+};
+
+extern CMainApp theApp;

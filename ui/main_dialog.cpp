@@ -1,0 +1,117 @@
+#include "ui/main_dialog.h"
+
+#include "gui/core/file_dialog.h"
+#include "gui/core/message_box.h"
+#include "gui/core/win_app.h"
+#include "ui/about_dialog.h"
+#include "ui/upload_dialog.h"
+
+namespace {
+
+// The loader that the device runs; looked for in the working directory.
+constexpr const char* kLoaderFile = "h8s_user.bin";
+
+constexpr const char* kImageFilter = "BinaryData(*.bin,*.BIN)|*.bin;*.BIN||";
+
+// Size of the open-file-name record without the fields added in Windows
+// 2000, as the dialog has always been asked for.
+constexpr UINT kOpenFileNameRecordSize = 76;
+
+constexpr const char* kPorts[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
+
+}  // namespace
+
+CMainDlg::CMainDlg(CWnd* pParent) : CDialog(IDD, pParent) {
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+}
+
+CMainDlg::~CMainDlg() = default;
+
+const velstro::gui::MessageMap* CMainDlg::GetMessageMap() const {
+    namespace gui = velstro::gui;
+    static const gui::MessageMap map{
+        CDialog::GetMessageMap(),
+        {gui::SysCommandMessage(&CMainDlg::OnSysCommand), gui::PaintMessage(&CMainDlg::OnPaint),
+         gui::QueryDragIconMessage(&CMainDlg::OnQueryDragIcon),
+         gui::Command(IDCANCEL, &CMainDlg::OnCancel),
+         gui::Command(IDC_APP_PROGRAM, &CMainDlg::OnBrowse),
+         gui::Command(IDOK, &CMainDlg::OnStart)}};
+    return &map;
+}
+
+void CMainDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_IMAGE_NAME, m_imageEdit);
+    DDX_Control(pDX, IDC_PORT, m_portCombo);
+}
+
+bool CMainDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    if (CMenu* pSysMenu = GetSystemMenu(false)) {
+        const std::string strAboutMenu = LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.empty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, ICON_BIG);
+    SetIcon(m_hIcon, ICON_SMALL);
+
+    for (const char* port : kPorts) m_portCombo.AddString(port);
+
+    return true;
+}
+
+void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialog::OnSysCommand(nID, lParam);
+    }
+}
+
+void CMainDlg::OnPaint() {
+    // A minimised window is drawn by the window manager from the icons that
+    // OnInitDialog set, so only the dialog's normal painting is left here.
+    CDialog::OnPaint();
+}
+
+HICON CMainDlg::OnQueryDragIcon() {
+    return m_hIcon;
+}
+
+void CMainDlg::OnBrowse() {
+    CFileDialog myDLG(true, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kImageFilter,
+                      nullptr, kOpenFileNameRecordSize);
+    if (myDLG.DoModal() != IDOK) return;
+    m_imagePath = myDLG.GetPathName();
+    m_imageName = myDLG.GetFileName();
+    m_imageEdit.SetWindowText(m_imageName);
+}
+
+void CMainDlg::OnStart() {
+    m_loaderName = kLoaderFile;
+
+    std::string testbuff;
+    m_imageEdit.GetWindowText(testbuff);
+    const bool imageMissing = testbuff.empty();
+    if (!imageMissing) m_imageName = testbuff;
+
+    std::string port;
+    m_portCombo.GetWindowText(testbuff);
+    if (!testbuff.empty()) port = testbuff;
+
+    if (imageMissing) {
+        AfxMessageBox("No Application Program", MB_OK);
+        return;
+    }
+
+    CcheckBox checkBox;
+    checkBox.SetLoaderFiles(m_loaderAltName, m_loaderName);
+    checkBox.SetApplicationFiles(m_imagePath, m_imageName);
+    checkBox.SetPort(port);
+    checkBox.DoModal();
+}

@@ -1,0 +1,104 @@
+#include "ui/upload_dialog.h"
+
+#include <utility>
+
+#include "engine/phase_text.h"
+#include "gui/core/thread.h"
+
+namespace {
+
+constexpr UINT_PTR kStatusTimer = 1;
+constexpr UINT kStatusPeriodMs = 50;
+constexpr const char* kNotice = "Caution ! Don't power off during upload the Software.";
+
+}  // namespace
+
+CcheckBox::CcheckBox(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+CcheckBox::~CcheckBox() = default;
+
+const CRuntimeClass* CcheckBox::RuntimeClass() {
+    static const CRuntimeClass runtimeClass{"CcheckBox", CDialog::RuntimeClass()};
+    return &runtimeClass;
+}
+
+const CRuntimeClass* CcheckBox::GetRuntimeClass() const {
+    return RuntimeClass();
+}
+
+const velstro::gui::MessageMap* CcheckBox::GetMessageMap() const {
+    namespace gui = velstro::gui;
+    static const gui::MessageMap map{CDialog::GetMessageMap(),
+                                     {gui::Command(IDOK, &CcheckBox::OnUploadOK),
+                                      gui::Command(IDCANCEL, &CcheckBox::OnUploadCancel),
+                                      gui::TimerMessage(&CcheckBox::OnUploadTimer)}};
+    return &map;
+}
+
+void CcheckBox::SetLoaderFiles(std::string first, std::string second) {
+    m_loaderFirst = std::move(first);
+    m_loaderSecond = std::move(second);
+}
+
+void CcheckBox::SetApplicationFiles(std::string first, std::string second) {
+    m_imageFirst = std::move(first);
+    m_imageSecond = std::move(second);
+}
+
+void CcheckBox::SetPort(std::string name) {
+    m_portName = std::move(name);
+}
+
+void CcheckBox::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PROGRESS, m_progressBar);
+    DDX_Control(pDX, IDC_PHASE, m_phaseText);
+    DDX_Control(pDX, IDC_NOTICE, m_noticeText);
+}
+
+void CcheckBox::OnUploadOK() {
+    if (m_lastPhase != 0) return;  // one job per dialog
+
+    SetTimer(kStatusTimer, kStatusPeriodMs, nullptr);
+    m_phaseText.SetWindowText("Connecting...");
+    m_noticeText.SetWindowText(kNotice);
+    m_progressBar.SetRange(0, static_cast<short>(kProgressFull));
+    m_lastPhase = kPhaseIdle;
+
+    m_uploader.SetLoaderFiles(m_loaderFirst, m_loaderSecond);
+    m_uploader.SetApplicationFiles(m_imageFirst, m_imageSecond);
+    m_uploader.SetPort(m_portName);
+    AfxBeginThread(UploadThreadProc, &m_uploader, THREAD_PRIORITY_IDLE, 0, 0, nullptr);
+}
+
+void CcheckBox::OnUploadCancel() {
+    m_lastPhase = 0;
+    m_uploader.Abort();
+    CDialog::OnCancel();
+}
+
+void CcheckBox::OnUploadTimer(UINT_PTR nIDEvent) {
+    if (m_lastPhase != 0) {
+        int progress = 0;
+        const int phase = m_uploader.GetStatus(progress);
+        if (phase == m_lastPhase) {
+            m_progressBar.SetPos(progress);
+        } else {
+            // The progress read with a new phase may still be the previous
+            // phase's, so this tick shows the phase only.
+            m_lastPhase = phase;
+            ShowPhase(phase);
+        }
+    }
+    CDialog::OnTimer(nIDEvent);
+}
+
+void CcheckBox::ShowPhase(int phase) {
+    const char* text = PhaseText(phase);
+    if (text == nullptr) return;
+    m_phaseText.SetWindowText(text);
+    if (phase != kPhaseFinished) {
+        m_progressBar.SetRange(0, static_cast<short>(kProgressFull));
+        m_progressBar.SetPos(0);
+    }
+}

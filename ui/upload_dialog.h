@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/upload_job.h"
+#include "gui/core/controls.h"
+#include "gui/core/dialog.h"
+#include "res/resource.h"
+
+// The progress dialog: OK starts one upload job, a 50 ms timer shows the
+// job's phase and progress, Cancel aborts the job and ends the dialog. It
+// never waits for the job's worker, which may outlive it.
+class CcheckBox : public CDialog {
+  public:
+    enum { IDD = IDD_CHECKBOX };
+
+    explicit CcheckBox(CWnd* pParent = nullptr);
+    ~CcheckBox() override;
+
+    static const CRuntimeClass* RuntimeClass();
+    const CRuntimeClass* GetRuntimeClass() const override;
+    const velstro::gui::MessageMap* GetMessageMap() const override;
+
+    // Copies of the names for the job; nothing is tested.
+    void SetLoaderFiles(std::string first, std::string second);
+    void SetApplicationFiles(std::string first, std::string second);
+    void SetPort(std::string name);
+
+  protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    void OnUploadOK();
+    void OnUploadCancel();
+    void OnUploadTimer(UINT_PTR nIDEvent);
+
+    CRomUploader m_uploader;
+    std::string m_loaderFirst;
+    std::string m_loaderSecond;
+    std::string m_imageFirst;
+    std::string m_imageSecond;
+    std::string m_portName;
+    CProgressCtrl m_progressBar;
+    CStatic m_phaseText;
+    // 0 while no job has been started from this dialog; then the phase code
+    // shown last. So it is also the dialog's "started" flag.
+    std::int32_t m_lastPhase = 0;
+    CStatic m_noticeText;
+
+  private:
+    void ShowPhase(int phase);
+};
