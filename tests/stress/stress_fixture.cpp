@@ -1,0 +1,93 @@
+#include "tests/stress/stress_fixture.h"
+
+#include <dirent.h>
+
+#include <cstdlib>
+
+#include "platform/services.h"
+#include "platform/worker.h"
+
+namespace velstro::test {
+
+int JobCount(int shortCount, int soakCount) {
+    const char* soak = std::getenv("VELSTRO_SOAK");
+    return soak != nullptr && *soak != '\0' && *soak != '0' ? soakCount : shortCount;
+}
+
+std::uint32_t SuiteSeed() {
+    if (const char* s = std::getenv("VELSTRO_SEED"))
+        return static_cast<std::uint32_t>(std::strtoul(s, nullptr, 0));
+    return std::random_device{}();
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (::readdir(d) != nullptr) ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+std::vector<std::uint8_t> FlashFor(const std::vector<std::uint8_t>& image) {
+    std::vector<std::uint8_t> flash;
+    std::vector<std::uint8_t> buff(512, 0);
+    std::size_t pos = 0;
+    for (int block = 0; block < 512; ++block) {
+        std::size_t n = std::min<std::size_t>(512, image.size() - std::min(pos, image.size()));
+        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(std::min(pos, image.size())), n,
+                    buff.begin());
+        pos += n;
+        flash.insert(flash.end(), buff.begin(), buff.end());
+    }
+    return flash;
+}
+
+JobRunner::JobRunner() {
+    auto s = platform::RealServices();
+    s.showMessage = [this](const std::string& text, platform::MessageKind) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(text);
+    };
+    s.endProgram = [this](int) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back("(end of program)");
+    };
+    platform::InstallServices(s);
+}
+
+JobRunner::~JobRunner() {
+    WaitDone(10s);
+    platform::InstallServices(platform::RealServices());
+}
+
+void JobRunner::Start(const std::string& port, const std::string& loader,
+                      const std::string& image) {
+    uploader_.SetLoaderFiles("", loader);
+    uploader_.SetApplicationFiles(image, "");
+    uploader_.SetPort(port);
+    done_ = false;
+    if (!platform::StartIdleWorker([this] {
+            UploadThreadProc(&uploader_);
+            done_ = true;
+        })) {
+        done_ = true;
+        ADD_FAILURE() << "expected the worker to start";
+    }
+}
+
+bool JobRunner::WaitDone(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done_.load()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        WaitForIdleEngine(5);
+    }
+    return true;
+}
+
+std::vector<std::string> JobRunner::TakeMessages() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(messages_, {});
+}
+
+}  // namespace velstro::test
