@@ -1,17 +1,22 @@
 #include "cli/cli_job.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
+#include "cli/console.h"
+#include "cli/json_report.h"
+#include "cli/port_watch.h"
+#include "cli/progress_meter.h"
 #include "cli/progress_view.h"
+#include "engine/messages.h"
+#include "engine/phase_text.h"
 #include "engine/upload_job.h"
+#include "platform/open_failure_text.h"
 #include "platform/services.h"
-#include "platform/unique_fd.h"
 #include "platform/worker.h"
 
 namespace velstro::cli {
@@ -21,66 +26,40 @@ namespace {
 constexpr int kPollMs = 50;
 constexpr const char* kDefaultLoader = "h8s_user.bin";
 
-// The signal handler only writes a byte to this pipe.
-int g_signalPipe = -1;
-
-extern "C" void OnSignal(int) {
-    if (g_signalPipe >= 0) {
-        char b = 1;
-        (void)!::write(g_signalPipe, &b, 1);
-    }
+// The loader's length for the progress's "bytes to send"; 0 when unknown,
+// and then the engine reports the file's trouble itself.
+std::int64_t LoaderLength(const CliOptions& options) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(PickName(options.loader, kDefaultLoader), ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-// Installs the handlers for the life of one job and takes them down after.
-class SignalCatcher {
-  public:
-    SignalCatcher() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-            read_.reset(fds[0]);
-            write_.reset(fds[1]);
-            g_signalPipe = fds[1];
-        }
-        struct sigaction sa {};
-        sa.sa_handler = OnSignal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGINT, &sa, &oldInt_);
-        ::sigaction(SIGTERM, &sa, &oldTerm_);
-    }
-    ~SignalCatcher() {
-        ::sigaction(SIGINT, &oldInt_, nullptr);
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
-        g_signalPipe = -1;
-    }
-    SignalCatcher(const SignalCatcher&) = delete;
-    SignalCatcher& operator=(const SignalCatcher&) = delete;
-
-    // Waits up to timeoutMs; true when a signal came.
-    bool Wait(int timeoutMs) {
-        pollfd fd{read_.get(), POLLIN, 0};
-        if (::poll(&fd, 1, timeoutMs) <= 0) return false;
-        char b;
-        while (::read(read_.get(), &b, 1) > 0) {
-        }
-        return true;
-    }
-
-  private:
-    platform::UniqueFd read_;
-    platform::UniqueFd write_;
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
+ProgressView::Mode ViewMode(const CliOptions& options) {
+    if (options.quiet || options.json) return ProgressView::Mode::kQuiet;
+    return StderrIsTerminal() ? ProgressView::Mode::kTerminal : ProgressView::Mode::kPlain;
+}
 
 }  // namespace
 
 int RunUploadJob(const CliOptions& options) {
-    ProgressView view(stderr, ::isatty(STDERR_FILENO) == 1);
+    const auto start = JsonReport::Clock::now();
+    ProgressView view(stderr, ViewMode(options));
+    std::optional<JsonReport> json;
+    if (options.json) json.emplace(stdout, start);
+    PortWatch watch;
     std::atomic<int> endRequested{-1};
 
     platform::Services services = platform::RealServices();
-    services.showMessage = [&view](const std::string& text, platform::MessageKind) {
+    services.openPort = watch.Wrap(services.openPort);
+    services.showMessage = [&view, &json, &watch](const std::string& text,
+                                                  platform::MessageKind kind) {
         view.Message(text);
+        if (json) json->Message(text, kind);
+        // The engine only knows that the open failed; the person needs why.
+        if (text == engine::text::kPortOpenError) {
+            std::string reason = platform::DescribeOpenFailure(watch.LastFailure());
+            if (!reason.empty()) view.Message(reason);
+        }
     };
     // The program ends from this thread once the worker has ended.
     services.endProgram = [&endRequested](int code) { endRequested.store(code); };
@@ -98,31 +77,63 @@ int RunUploadJob(const CliOptions& options) {
             workerDone.store(true);
         })) {
         platform::InstallServices(platform::RealServices());
-        view.Message("Cannot start the upload thread");
+        const char* text = "Cannot start the upload thread";
+        view.Message(text);
+        if (json) json->Result(kExitFailed, "failed", text);
         return kExitFailed;
     }
 
-    bool interrupted = false;
-    for (;;) {
+    ProgressMeter meter(LoaderLength(options));
+    int shownPhase = kPhaseIdle;
+    auto report = [&] {
         int progress = 0;
         int phase = uploader.GetStatus(progress);
-        view.Update(phase, progress);
+        if (phase != shownPhase) {
+            for (int passed : PhasesPassed(shownPhase, phase)) {
+                view.Phase(passed);
+                if (json && PhaseText(passed) != nullptr) json->Phase(passed);
+            }
+            shownPhase = phase;
+        }
+        if (CountingPhase(phase)) {
+            double now = std::chrono::duration<double>(JsonReport::Clock::now() - start).count();
+            PhaseProgress p = meter.Measure(phase, progress, watch.BytesWrittenIn(phase), now);
+            view.Progress(p);
+            if (json) json->Progress(p);
+        }
+        return phase;
+    };
+
+    bool interrupted = false;
+    for (;;) {
+        report();
         if (workerDone.load()) break;
         if (signals.Wait(kPollMs) && !interrupted) {
             interrupted = true;
             uploader.Abort();
         }
     }
-    int progress = 0;
-    int phase = uploader.GetStatus(progress);
-    view.Update(phase, progress);
+    int phase = report();
     view.Finish();
     // The installed services refer to this frame's view.
     platform::InstallServices(platform::RealServices());
 
-    if (endRequested.load() >= 0) return endRequested.load();
-    if (interrupted) return kExitInterrupted;
-    return phase == kPhaseFinished ? kExitDone : kExitFailed;
+    int status = kExitFailed;
+    std::string outcome = "failed";
+    std::string reason;
+    if (endRequested.load() >= 0) {
+        status = endRequested.load();
+        outcome = "port-error";
+        reason = platform::DescribeOpenFailure(watch.LastFailure());
+    } else if (interrupted) {
+        status = kExitInterrupted;
+        outcome = "interrupted";
+    } else if (phase == kPhaseFinished) {
+        status = kExitDone;
+        outcome = "done";
+    }
+    if (json) json->Result(status, outcome, reason);
+    return status;
 }
 
 }  // namespace velstro::cli

@@ -42,6 +42,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             o.version = true;
             return result;
         }
+        bool* flag = arg == "--list-ports"             ? &o.listPorts
+                     : arg == "--quiet" || arg == "-q" ? &o.quiet
+                     : arg == "--json"                 ? &o.json
+                                                       : nullptr;
+        if (flag != nullptr) {
+            *flag = true;
+            continue;
+        }
         bool matched = false;
         struct Valued {
             std::string_view name;
@@ -67,6 +75,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             return result;
         }
     }
+    // Listing needs nothing else; a port or image given with it is ignored.
+    if (o.listPorts) return result;
     if (!havePort || o.port.empty()) {
         result.error = "--port is required";
     } else if (!haveImage || o.image.empty()) {
@@ -77,7 +87,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 
 std::string UsageText(const std::string& program) {
     return "Usage: " + program +
-           " --port PORT --image IMAGE [--loader LOADER]\n"
+           " --port PORT --image IMAGE [--loader LOADER] [--quiet | --json]\n"
+           "       " +
+           program +
+           " --list-ports\n"
            "\n"
            "Writes the first 262,144 bytes of IMAGE into the flash ROM of the device on\n"
            "PORT: the device's boot program takes the loader, the loader erases the flash\n"
@@ -87,6 +100,11 @@ std::string UsageText(const std::string& program) {
            "                   (the user's alias for COMn if there is one, else /dev/ttyS<n-1>)\n"
            "  --image IMAGE    the application image, a raw binary file\n"
            "  --loader LOADER  the loader program (default: h8s_user.bin in the current folder)\n"
+           "  --quiet, -q      print nothing but the messages and errors\n"
+           "  --json           report phases, progress, messages and the result as one JSON\n"
+           "                   object per line on standard output\n"
+           "  --list-ports     list the serial ports this machine has, and where COM1..COM8\n"
+           "                   lead\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"

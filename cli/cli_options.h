@@ -10,6 +10,9 @@ struct CliOptions {
     std::string loader;  // first loader name; empty means "h8s_user.bin"
     bool help = false;
     bool version = false;
+    bool listPorts = false;  // print the machine's serial ports and end
+    bool quiet = false;      // messages and errors only, no progress
+    bool json = false;       // one JSON object per line on standard output
 };
 
 struct ParseResult {

@@ -3,6 +3,9 @@
 
 #include "cli/cli_job.h"
 #include "cli/cli_options.h"
+#include "cli/json_report.h"
+#include "cli/port_list_view.h"
+#include "platform/serial_ports.h"
 
 int main(int argc, char** argv) {
     using namespace velstro::cli;
@@ -16,13 +19,21 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
     if (parsed.options.version) {
-        std::printf("%s 1.0.0.1\n", program.c_str());
+        std::printf("%s %s\n", program.c_str(), VELSTRO_VERSION);
         return kExitDone;
     }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(),
                      UsageText(program).c_str());
+        if (parsed.options.json) {
+            JsonReport(stdout, JsonReport::Clock::now()).Result(kExitUsage, "usage", parsed.error);
+        }
         return kExitUsage;
+    }
+    if (parsed.options.listPorts) {
+        // Read afresh at each start: an adapter plugged in since shows up.
+        std::fputs(PortListText(velstro::platform::ListSerialPorts()).c_str(), stdout);
+        return kExitDone;
     }
     return RunUploadJob(parsed.options);
 }

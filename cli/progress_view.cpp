@@ -1,40 +1,48 @@
 #include "cli/progress_view.h"
 
+#include "cli/progress_line.h"
 #include "engine/phase_text.h"
 
 namespace velstro::cli {
 
-namespace {
-
-bool Counts(int phase) {
-    return phase == 4 || phase == 5 || phase == 7;
-}
-
-}  // namespace
-
 void ProgressView::Start() {
     std::lock_guard<std::mutex> lock(mutex_);
     phase_ = 1;
-    line_ = PhaseText(2);
-    DrawLocked();
+    ShowLocked(PhaseText(2));
 }
 
-void ProgressView::Update(int phase, int progress) {
+void ProgressView::Phase(int phase) {
     std::lock_guard<std::mutex> lock(mutex_);
     const char* text = PhaseText(phase);
-    if (text == nullptr) return;
-    int percent = progress / 100;
-    if (phase == phase_ && (!Counts(phase) || percent == shownPercent_)) return;
-    // Plain lines only at each tenth, so a log stays short.
-    if (!terminal_ && phase == phase_ && percent / 10 == shownPercent_ / 10) return;
-    bool newPhase = phase != phase_;
+    if (text == nullptr || phase == phase_) return;
     phase_ = phase;
-    if (newPhase && !Counts(phase) && line_ == text) return;
-    shownPercent_ = percent;
-    line_ = text;
-    if (Counts(phase) && !newPhase) line_ += " " + std::to_string(percent) + "%";
-    if (Counts(phase) && newPhase) line_ += " 0%";
-    DrawLocked();
+    shownPercent_ = 0;
+    if (!CountingPhase(phase)) {
+        // "Connecting..." stands already from Start.
+        if (line_ != text) ShowLocked(text);
+        return;
+    }
+    if (mode_ == Mode::kTerminal) {
+        PhaseProgress start;
+        start.phase = phase;
+        ShowLocked(ProgressLine(text, start));
+    } else {
+        ShowLocked(std::string(text) + " 0%");
+    }
+}
+
+void ProgressView::Progress(const PhaseProgress& progress) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const char* text = PhaseText(progress.phase);
+    if (text == nullptr || progress.phase != phase_ || !CountingPhase(progress.phase)) return;
+    if (mode_ == Mode::kTerminal) {
+        ShowLocked(ProgressLine(text, progress));
+        return;
+    }
+    // Plain lines only at each tenth, so a log stays short.
+    if (progress.percent / 10 == shownPercent_ / 10) return;
+    shownPercent_ = progress.percent;
+    ShowLocked(std::string(text) + " " + std::to_string(progress.percent) + "%");
 }
 
 void ProgressView::Message(const std::string& text) {
@@ -42,7 +50,11 @@ void ProgressView::Message(const std::string& text) {
     if (lineOpen_) std::fputs("\r\033[K", out_);
     std::fprintf(out_, "%s\n", text.c_str());
     lineOpen_ = false;
-    if (terminal_ && !line_.empty()) DrawLocked();
+    // The line goes on below the message.
+    if (mode_ == Mode::kTerminal && !line_.empty()) {
+        std::fprintf(out_, "%s", line_.c_str());
+        lineOpen_ = true;
+    }
     std::fflush(out_);
 }
 
@@ -53,8 +65,11 @@ void ProgressView::Finish() {
     std::fflush(out_);
 }
 
-void ProgressView::DrawLocked() {
-    if (terminal_) {
+void ProgressView::ShowLocked(std::string line) {
+    if (mode_ == Mode::kQuiet) return;
+    if (mode_ == Mode::kTerminal && line == line_ && lineOpen_) return;
+    line_ = std::move(line);
+    if (mode_ == Mode::kTerminal) {
         std::fprintf(out_, "\r\033[K%s", line_.c_str());
         lineOpen_ = true;
     } else {

@@ -4,32 +4,40 @@
 #include <mutex>
 #include <string>
 
+#include "cli/progress_meter.h"
+
 namespace velstro::cli {
 
 // Shows the job's phase and progress on standard error: one refreshed line on
-// a terminal, plain lines otherwise. Messages from the worker go through the
-// same view so that they never land in the middle of the progress line.
+// a terminal, plain lines otherwise (each phase, and each tenth of a counting
+// phase), or nothing but messages when quiet. Messages from the worker go
+// through the same view so that they never land in the middle of the line.
 // Thread contract: every member may be called from any thread.
 class ProgressView {
   public:
-    ProgressView(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+    enum class Mode { kTerminal, kPlain, kQuiet };
+
+    ProgressView(std::FILE* out, Mode mode) : out_(out), mode_(mode) {}
 
     // The job has been handed to the worker: "Connecting..." until the
     // first phase change, as the progress dialog shows it.
     void Start();
-    // One poll of the job's status.
-    void Update(int phase, int progress);
-    // A message of the engine, on a line of its own.
+    // Each phase the job passes, in order.
+    void Phase(int phase);
+    // One poll of a counting phase.
+    void Progress(const PhaseProgress& progress);
+    // A message of the engine, or a line of the program's own, on a line of
+    // its own.
     void Message(const std::string& text);
     // Ends the refreshed line, if any.
     void Finish();
 
   private:
-    void DrawLocked();
+    void ShowLocked(std::string line);
 
     std::mutex mutex_;
     std::FILE* out_;
-    bool terminal_;
+    Mode mode_;
     int phase_ = 1;
     int shownPercent_ = -1;
     std::string line_;

@@ -40,6 +40,7 @@ struct OpenResult {
     std::unique_ptr<SerialPort> port;  // null when the open failed
     OpenFailure failure = OpenFailure::kNone;
     std::string detail;  // the system's own words, for logs and hints
+    std::string path;    // the device the name stood for, when it got that far
 };
 
 }  // namespace velstro::platform

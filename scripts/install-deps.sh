@@ -10,6 +10,8 @@ packages=(
     xvfb xdotool x11-utils imagemagick
     clang libclang-rt-14-dev
     valgrind
+    dpkg-dev file desktop-file-utils
+    g++-mingw-w64-x86-64 googletest wine wine64
 )
 
 missing=()

@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "platform/port_names.h"
+#include "platform/posix/low_latency_linux.h"
 #include "platform/unique_fd.h"
 
 namespace velstro::platform {
@@ -75,7 +77,8 @@ OpenFailure FailureOf(int err) {
 
 class PosixSerialPort final : public SerialPort {
   public:
-    PosixSerialPort(UniqueFd fd, UniqueFd wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
+    PosixSerialPort(UniqueFd fd, UniqueFd wake, std::optional<int> flagsBefore)
+        : fd_(std::move(fd)), wake_(std::move(wake)), flagsBefore_(flagsBefore) {}
     ~PosixSerialPort() override { Close(); }
 
     ReadOutcome ReadByte(std::uint8_t& byte) override {
@@ -127,8 +130,12 @@ class PosixSerialPort final : public SerialPort {
         std::uint64_t one = 1;
         (void)!::write(wake_.get(), &one, sizeof one);
         std::lock_guard<std::mutex> io(io_);
+        // The latency setting outlives the descriptor: leave the port as found.
+        if (flagsBefore_) RestoreLowLatency(fd_.get(), *flagsBefore_);
         (void)::ioctl(fd_.get(), TIOCNXCL);
         fd_.reset();  // also drops the flock
+        // Nothing reads the wake-up descriptor once closed_ is set.
+        wake_.reset();
     }
 
   private:
@@ -136,6 +143,7 @@ class PosixSerialPort final : public SerialPort {
     std::atomic<bool> closed_{false};
     UniqueFd fd_;
     UniqueFd wake_;
+    std::optional<int> flagsBefore_;
 };
 
 }  // namespace
@@ -148,6 +156,7 @@ OpenResult OpenPosixSerialPort(const std::string& name) {
         return result;
     }
     std::string path = ResolvePortName(name);
+    result.path = path;
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         result.failure = FailureOf(errno);
@@ -174,7 +183,10 @@ OpenResult OpenPosixSerialPort(const std::string& name) {
         return result;
     }
     ConfigureLine(fd.get());
-    result.port = std::make_unique<PosixSerialPort>(std::move(fd), std::move(wake));
+    // The loader waits for an echo after every byte: a USB adapter that holds
+    // each echo for its 16 ms latency timer would stretch seconds into a minute.
+    std::optional<int> flagsBefore = EnableLowLatency(fd.get());
+    result.port = std::make_unique<PosixSerialPort>(std::move(fd), std::move(wake), flagsBefore);
     return result;
 }
 

@@ -1,0 +1,134 @@
+// What a user of a real adapter waits for: how long `velstro-cli --list-ports`
+// takes, and the loader transfer of a 4 KiB loader (each byte waits for its
+// echo) against the simulated device whose echoes come late by 0, 1 and 16 ms:
+// a USB adapter's latency timer holds received bytes for 16 ms unless the port
+// is opened with low latency, which brings it to 1 ms.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "engine/boot_loader.h"
+#include "engine/serial_link.h"
+#include "engine/upload_job.h"
+#include "platform/services.h"
+#include "sim/device.h"
+
+extern char** environ;
+
+namespace {
+
+using velstro::bench::Clock;
+
+constexpr std::size_t kLoaderBytes = 4096;
+constexpr int kListRuns = 21;
+
+// Median wall time of `velstro-cli <option>`, start-up included.
+double CliMillis(const char* option) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<double> runs;
+    for (int i = 0; i < kListRuns; ++i) {
+        char arg0[] = "velstro-cli";
+        std::string arg1 = option;
+        char* argv[] = {arg0, arg1.data(), nullptr};
+        pid_t pid = 0;
+        auto start = Clock::now();
+        if (::posix_spawn(&pid, VELSTRO_CLI_PATH, &actions, nullptr, argv, environ) != 0) {
+            std::fprintf(stderr, "cannot start %s\n", VELSTRO_CLI_PATH);
+            std::exit(1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        runs.push_back(velstro::bench::Seconds(Clock::now() - start) * 1e3);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "velstro-cli %s failed\n", option);
+            std::exit(1);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return velstro::bench::Median(runs);
+}
+
+// SendLoader alone (length, bytes, final 0xAA), after the engine's own sync.
+double LoaderSeconds(const std::string& loaderPath, bool paced, int echoDelayMs) {
+    velstro::sim::DeviceConfig config;
+    config.paced = paced;
+    config.echo_delay_ms = echoDelayMs;
+    velstro::sim::Device device(config);
+    std::string error;
+    if (!device.Start(&error)) {
+        std::fprintf(stderr, "simulated device: %s\n", error.c_str());
+        std::exit(1);
+    }
+    g_portName = device.slave_path();
+    g_loaderAltName.clear();
+    g_loaderName = loaderPath;
+    if (!OpenPort() || SyncBitRate() != kPhaseOk) std::exit(1);
+    auto start = Clock::now();
+    int result = SendLoader();
+    double seconds = velstro::bench::Seconds(Clock::now() - start);
+    ClosePort();
+    CloseAllJobFiles();
+    device.Stop();
+    if (result != kPhaseOk) {
+        std::fprintf(stderr, "the loader transfer failed\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+}  // namespace
+
+int main() {
+    // --version beside it: what the program's start alone costs.
+    std::printf("velstro-cli --list-ports: %.1f ms, --version: %.1f ms (medians of %d runs)\n",
+                CliMillis("--list-ports"), CliMillis("--version"), kListRuns);
+    std::fflush(stdout);
+
+    auto services = velstro::platform::RealServices();
+    services.showMessage = [](const std::string& text, velstro::platform::MessageKind) {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    };
+    velstro::platform::InstallServices(services);
+    std::string loader =
+        velstro::bench::WriteTemp("loader.bin", velstro::bench::Pattern(kLoaderBytes, 7));
+
+    struct Row {
+        const char* what;
+        bool paced;
+        int delayMs;
+        int rounds;
+    } rows[] = {
+        {"no line time, no echo delay", false, 0, 3},
+        {"38400 bit/s, echo at once", true, 0, 3},
+        {"38400 bit/s, echo delay 1 ms (low latency)", true, 1, 1},
+        {"38400 bit/s, echo delay 16 ms (no low latency)", true, 16, 1},
+    };
+    std::printf("loader transfer of %zu bytes (+2 length bytes), each byte waiting for its echo\n",
+                kLoaderBytes);
+    double lowLatency = 0;
+    for (const auto& row : rows) {
+        std::vector<double> runs;
+        for (int i = 0; i < row.rounds; ++i)
+            runs.push_back(LoaderSeconds(loader, row.paced, row.delayMs));
+        double s = velstro::bench::Median(runs);
+        if (row.delayMs == 1) lowLatency = s;
+        std::printf("  %-48s %7.2f s  (%.2f ms per byte)", row.what, s,
+                    s * 1e3 / static_cast<double>(kLoaderBytes + 2));
+        if (row.delayMs == 16 && lowLatency > 0)
+            std::printf("  %.1fx the low-latency time", s / lowLatency);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    ::unlink(loader.c_str());
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "cli/progress_line.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace velstro::cli {
+
+namespace {
+
+constexpr int kBarWidth = 24;
+
+std::string Rate(const PhaseProgress& p) {
+    char buf[32];
+    if (std::string_view(p.unit) == "bytes") {
+        if (p.perSecond >= 1000) {
+            std::snprintf(buf, sizeof buf, "%.1f kB/s", p.perSecond / 1000);
+        } else {
+            std::snprintf(buf, sizeof buf, "%.0f B/s", p.perSecond);
+        }
+    } else {
+        std::snprintf(buf, sizeof buf, "%.1f %s/s", p.perSecond, p.unit);
+    }
+    return buf;
+}
+
+std::string TimeLeft(double seconds) {
+    auto s = static_cast<long long>(std::ceil(seconds));
+    char buf[32];
+    if (s >= 3600) {
+        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld left", s / 3600, s / 60 % 60, s % 60);
+    } else {
+        std::snprintf(buf, sizeof buf, "%lld:%02lld left", s / 60, s % 60);
+    }
+    return buf;
+}
+
+}  // namespace
+
+std::string GroupedNumber(std::int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p) {
+    std::string line = phaseText;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    int filled = p.percent * kBarWidth / 100;
+    line += " [" + std::string(static_cast<std::size_t>(filled), '#') +
+            std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d%%", p.percent);
+    line += percent;
+    if (p.total > 0) {
+        line += "  " + GroupedNumber(p.done) + "/" + GroupedNumber(p.total) + " " + p.unit;
+    }
+    if (p.perSecond > 0) line += "  " + Rate(p);
+    if (p.secondsLeft >= 0) line += "  " + TimeLeft(p.secondsLeft);
+    return line;
+}
+
+}  // namespace velstro::cli

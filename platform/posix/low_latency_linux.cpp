@@ -1,0 +1,26 @@
+#include "platform/posix/low_latency_linux.h"
+
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+
+namespace velstro::platform {
+
+std::optional<int> EnableLowLatency(int fd) {
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return std::nullopt;
+    if ((info.flags & ASYNC_LOW_LATENCY) != 0) return std::nullopt;
+    const int before = info.flags;
+    info.flags |= ASYNC_LOW_LATENCY;
+    if (::ioctl(fd, TIOCSSERIAL, &info) != 0) return std::nullopt;
+    return before;
+}
+
+void RestoreLowLatency(int fd, int flags) {
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return;
+    // Only our bit: anything else another program changed meanwhile stays.
+    info.flags = (info.flags & ~ASYNC_LOW_LATENCY) | (flags & ASYNC_LOW_LATENCY);
+    (void)::ioctl(fd, TIOCSSERIAL, &info);
+}
+
+}  // namespace velstro::platform

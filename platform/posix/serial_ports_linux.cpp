@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "platform/serial_ports.h"
+
+namespace velstro::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Trimmed(std::string text) {
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    return text;
+}
+
+// A sysfs attribute is one short line; empty when it is not there.
+std::string ReadAttribute(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line)) return {};
+    return Trimmed(line);
+}
+
+// sysfs names a device's driver and subsystem by a link to it; the link's last
+// part is the name.
+std::string LinkName(const fs::path& link) {
+    std::error_code ec;
+    fs::path target = fs::read_symlink(link, ec);
+    return ec ? std::string() : target.filename().string();
+}
+
+// DEVNAME of the uevent file, which is the node's path under /dev; the
+// kernel's name when the file says nothing.
+std::string DeviceNodeName(const fs::path& ttyDir, const std::string& name) {
+    std::ifstream in(ttyDir / "uevent");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("DEVNAME=", 0) == 0) return Trimmed(line.substr(8));
+    }
+    return name;
+}
+
+// The 8250 driver registers a fixed number of ports whether or not a UART is
+// there; those without one have the type 0 (unknown) and cannot be opened.
+bool HasNoUart(const fs::path& ttyDir, const std::string& driver) {
+    std::string type = ReadAttribute(ttyDir / "type");
+    if (!type.empty()) return type == "0";
+    return driver == "serial8250";
+}
+
+void ReadUsbDetails(fs::path device, const std::string& subsystem, SerialPortInfo& info) {
+    // usb-serial sits under the USB interface, cdc_acm is the interface; the
+    // ids and strings belong to the USB device above the interface.
+    if (subsystem == "usb-serial")
+        device = device.parent_path();
+    else if (subsystem != "usb")
+        return;
+    for (int up = 0; up < 3 && device.has_relative_path(); ++up) {
+        device = device.parent_path();
+        std::string vendor = ReadAttribute(device / "idVendor");
+        if (vendor.empty()) continue;
+        info.usbVendorId = vendor;
+        info.usbProductId = ReadAttribute(device / "idProduct");
+        info.manufacturer = ReadAttribute(device / "manufacturer");
+        info.product = ReadAttribute(device / "product");
+        info.serialNumber = ReadAttribute(device / "serial");
+        return;
+    }
+}
+
+std::optional<SerialPortInfo> ReadPort(const fs::directory_entry& entry, const fs::path& devRoot) {
+    std::error_code ec;
+    fs::path ttyDir = entry.path();
+    // Terminals without a device link are virtual: consoles, pseudo-terminals.
+    fs::path device = fs::canonical(ttyDir / "device", ec);
+    if (ec) return std::nullopt;
+    // Newer kernels put serial-base port and controller nodes between the tty
+    // and the hardware: the driver that matters is above them.
+    for (int up = 0; up < 4 && LinkName(device / "subsystem") == "serial-base"; ++up) {
+        device = device.parent_path();
+    }
+    SerialPortInfo info;
+    info.name = entry.path().filename().string();
+    info.subsystem = LinkName(device / "subsystem");
+    info.driver = LinkName(device / "driver");
+    if (HasNoUart(ttyDir, info.driver)) return std::nullopt;
+    info.path = (devRoot / DeviceNodeName(ttyDir, info.name)).string();
+    if (!fs::exists(fs::symlink_status(info.path, ec))) return std::nullopt;
+    ReadUsbDetails(device, info.subsystem, info);
+    return info;
+}
+
+// ttyUSB2 before ttyUSB10: runs of digits compare by value.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) &&
+            std::isdigit(static_cast<unsigned char>(b[j]))) {
+            std::size_t ei = i;
+            std::size_t ej = j;
+            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
+            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+            std::string na = a.substr(i, ei - i);
+            std::string nb = b.substr(j, ej - j);
+            na.erase(0, std::min(na.find_first_not_of('0'), na.size()));
+            nb.erase(0, std::min(nb.find_first_not_of('0'), nb.size()));
+            if (na.size() != nb.size()) return na.size() < nb.size();
+            if (na != nb) return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+}  // namespace
+
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysfsRoot,
+                                            const std::string& devRoot) {
+    std::vector<SerialPortInfo> ports;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(sysfsRoot) / "class" / "tty", ec);
+    if (ec) return ports;
+    for (const auto& entry : it) {
+        if (auto port = ReadPort(entry, devRoot)) ports.push_back(std::move(*port));
+    }
+    std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
+        return NaturalLess(a.path, b.path);
+    });
+    return ports;
+}
+
+std::string DescribeSerialPort(const SerialPortInfo& port) {
+    std::vector<std::string> parts;
+    if (!port.driver.empty()) {
+        parts.push_back(port.subsystem.empty() ? port.driver
+                                               : port.driver + " (" + port.subsystem + ")");
+    }
+    if (!port.usbVendorId.empty())
+        parts.push_back("USB " + port.usbVendorId + ":" + port.usbProductId);
+    std::string names = port.manufacturer;
+    if (!port.product.empty()) names += (names.empty() ? "" : " ") + port.product;
+    if (!names.empty()) parts.push_back(names);
+    if (!port.serialNumber.empty()) parts.push_back("serial number " + port.serialNumber);
+    std::string line = port.path;
+    for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? "  " : ", ") + parts[i];
+    return line;
+}
+
+}  // namespace velstro::platform

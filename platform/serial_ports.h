@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velstro::platform {
+
+// A serial port that this machine really has, with what the system says of it.
+// Texts the system does not give stay empty.
+struct SerialPortInfo {
+    std::string path;          // the device to open, such as /dev/ttyUSB0
+    std::string name;          // the kernel's name, such as ttyUSB0
+    std::string driver;        // ftdi_sio, cp210x, cdc_acm, serial, ...
+    std::string subsystem;     // usb-serial, usb, pnp, platform, amba, ...
+    std::string usbVendorId;   // four hex digits, USB adapters only
+    std::string usbProductId;  // four hex digits, USB adapters only
+    std::string manufacturer;
+    std::string product;
+    std::string serialNumber;
+};
+
+// The serial ports the kernel backs with hardware, sorted by path (ttyUSB2
+// before ttyUSB10): USB and ACM adapters, built-in and board UARTs. Virtual
+// terminals, pseudo-terminals and the placeholder 8250 ports that have no UART
+// behind them are left out, and so is a port without a node under devRoot.
+// Reads the system afresh on every call; the roots are parameters so that a
+// test can hand in a tree of its own.
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysfsRoot = "/sys",
+                                            const std::string& devRoot = "/dev");
+
+// One line for a person: the path, then driver, USB ids, manufacturer, product
+// and serial number where known.
+std::string DescribeSerialPort(const SerialPortInfo& port);
+
+}  // namespace velstro::platform

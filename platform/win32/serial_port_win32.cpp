@@ -1,0 +1,186 @@
+#include "platform/win32/serial_port_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "platform/port_names.h"
+#include "platform/win32/system_error_text.h"
+#include "platform/win32/unique_handle.h"
+
+namespace velstro::platform {
+
+namespace {
+
+// 38400 8N1, DTR off, RTS on. Every other field keeps what the port had:
+// flow control, XON/XOFF limits and characters, error and event characters.
+// fBinary 0 is what the device's line has always been given; Windows only
+// knows binary mode and takes it as such.
+void ConfigureLine(HANDLE port) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(port, &dcb)) {
+        // No known settings to keep: start from a plain line without flow
+        // control or special characters.
+        dcb = DCB{};
+        dcb.DCBlength = sizeof dcb;
+    }
+    dcb.BaudRate = CBR_38400;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fParity = 0;
+    dcb.fDtrControl = DTR_CONTROL_DISABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fBinary = 0;
+    (void)::SetCommState(port, &dcb);
+
+    // A one-byte read ends as soon as a byte is there, or with none after
+    // about 10 ms; writes have no time limit.
+    COMMTIMEOUTS cto{};
+    cto.ReadIntervalTimeout = 10;
+    cto.ReadTotalTimeoutMultiplier = 0;
+    cto.ReadTotalTimeoutConstant = 10;
+    cto.WriteTotalTimeoutMultiplier = 0;
+    cto.WriteTotalTimeoutConstant = 0;
+    (void)::SetCommTimeouts(port, &cto);
+}
+
+OpenFailure FailureOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_UNIT:
+        case ERROR_DEV_NOT_EXIST:
+            return OpenFailure::kNoSuchPort;
+        // A COM port that another program holds answers "access denied".
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_BUSY:
+            return OpenFailure::kBusy;
+        case ERROR_PRIVILEGE_NOT_HELD:
+            return OpenFailure::kPermission;
+        default:
+            return OpenFailure::kOther;
+    }
+}
+
+class Win32SerialPort final : public SerialPort {
+  public:
+    Win32SerialPort(UniqueHandle port, UniqueHandle closed, UniqueHandle done)
+        : port_(std::move(port)), closedEvent_(std::move(closed)), ioDone_(std::move(done)) {}
+    ~Win32SerialPort() override { Close(); }
+
+    ReadOutcome ReadByte(std::uint8_t& byte) override {
+        std::lock_guard<std::mutex> io(io_);
+        if (closed_.load()) return ReadOutcome::kFailure;
+        OVERLAPPED ov{};
+        ov.hEvent = ioDone_.get();
+        std::uint8_t got = 0;
+        BOOL started = ::ReadFile(port_.get(), &got, 1, nullptr, &ov);
+        DWORD count = 0;
+        if (!Finish(ov, started, count)) return ReadOutcome::kFailure;
+        if (count == 0) return ReadOutcome::kNoByte;
+        byte = got;
+        return ReadOutcome::kByte;
+    }
+
+    bool Write(const std::uint8_t* data, std::size_t count) override {
+        std::lock_guard<std::mutex> io(io_);
+        std::size_t sent = 0;
+        while (sent < count) {
+            if (closed_.load()) return false;
+            OVERLAPPED ov{};
+            ov.hEvent = ioDone_.get();
+            auto chunk = static_cast<DWORD>(std::min<std::size_t>(count - sent, MAXDWORD));
+            BOOL started = ::WriteFile(port_.get(), data + sent, chunk, nullptr, &ov);
+            DWORD written = 0;
+            if (!Finish(ov, started, written) || written == 0) return false;
+            sent += written;
+        }
+        return true;
+    }
+
+    void Close() override {
+        if (closed_.exchange(true)) return;
+        // Wake a read or write that waits in Finish; it cancels its I/O and
+        // gives the lock back once the system is done with its buffer. Only
+        // then is the handle closed, so no late call can reach a handle value
+        // the system has handed out again.
+        (void)::SetEvent(closedEvent_.get());
+        std::lock_guard<std::mutex> io(io_);
+        port_.reset();
+    }
+
+  private:
+    // Waits for the overlapped call to end, or for Close. True with the byte
+    // count when the call succeeded; false when it failed or was cancelled.
+    bool Finish(OVERLAPPED& ov, BOOL started, DWORD& count) {
+        if (!started && ::GetLastError() != ERROR_IO_PENDING) return false;
+        HANDLE events[2] = {ioDone_.get(), closedEvent_.get()};
+        DWORD woke = ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        if (woke != WAIT_OBJECT_0) {
+            // Close, or a failed wait: the system must let go of the buffer on
+            // this stack before we return.
+            (void)::CancelIoEx(port_.get(), &ov);
+            (void)::GetOverlappedResult(port_.get(), &ov, &count, TRUE);
+            return false;
+        }
+        if (::GetOverlappedResult(port_.get(), &ov, &count, FALSE)) return true;
+        // A read that ran out its time-out ends with STATUS_TIMEOUT, which
+        // some layers (Wine among them) pass on as ERROR_TIMEOUT: no byte, no
+        // failure.
+        return ::GetLastError() == ERROR_TIMEOUT;
+    }
+
+    std::mutex io_;
+    std::atomic<bool> closed_{false};
+    UniqueHandle port_;
+    UniqueHandle closedEvent_;  // manual reset, set once by Close
+    UniqueHandle ioDone_;       // the overlapped calls' event
+};
+
+}  // namespace
+
+OpenResult OpenWin32SerialPort(const std::string& name) {
+    OpenResult result;
+    if (name.empty()) {
+        result.failure = OpenFailure::kNoSuchPort;
+        result.detail = "no port name given";
+        return result;
+    }
+    std::string path = ResolvePortName(name);
+    result.path = path;
+    // Overlapped, so that Close on another thread can wake a pending call.
+    UniqueHandle port(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
+                                    nullptr));
+    if (!port.valid()) {
+        DWORD error = ::GetLastError();
+        result.failure = FailureOf(error);
+        result.detail = path + ": " + SystemErrorText(error);
+        return result;
+    }
+    // A disk file or a pipe knows no read time-out: a read would never end.
+    if (::GetFileType(port.get()) != FILE_TYPE_CHAR) {
+        result.failure = OpenFailure::kNotASerialPort;
+        result.detail = path + ": not a serial port";
+        return result;
+    }
+    UniqueHandle closed(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle done(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!closed.valid() || !done.valid()) {
+        result.failure = OpenFailure::kOther;
+        result.detail = "CreateEvent: " + SystemErrorText(::GetLastError());
+        return result;
+    }
+    ConfigureLine(port.get());
+    result.port =
+        std::make_unique<Win32SerialPort>(std::move(port), std::move(closed), std::move(done));
+    return result;
+}
+
+}  // namespace velstro::platform

@@ -1,0 +1,176 @@
+// velstro-cli's output for people and for production-line software, against
+// the simulated device in this process.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "tests/cli/json_parse.h"
+#include "tests/e2e/sim_fixture.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using velstro::test::ChildProcess;
+using velstro::test::JsonMembers;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Text(const JsonMembers& o, const std::string& key) {
+    auto it = o.find(key);
+    if (it == o.end() || !std::holds_alternative<std::string>(it->second)) return "<none>";
+    return std::get<std::string>(it->second);
+}
+
+double Number(const JsonMembers& o, const std::string& key) {
+    auto it = o.find(key);
+    if (it == o.end() || !std::holds_alternative<double>(it->second)) return -1;
+    return std::get<double>(it->second);
+}
+
+class CliOutput : public velstro::test::SimFixture {
+  protected:
+    int Run(std::vector<std::string> args) {
+        ChildProcess cli(VELSTRO_CLI_PATH, args);
+        EXPECT_TRUE(cli.started());
+        int status = cli.Wait(60s);
+        out = cli.out();
+        err = cli.err();
+        return status;
+    }
+    // Every line of standard output, each of which must be one JSON object.
+    std::vector<JsonMembers> JsonLines() {
+        std::vector<JsonMembers> objects;
+        for (const auto& line : Lines(out)) {
+            auto o = velstro::test::ParseFlatJson(line);
+            EXPECT_TRUE(o.has_value()) << "not a JSON object: " << line;
+            if (!o) continue;
+            EXPECT_NE(Text(*o, "event"), "<none>") << line;
+            EXPECT_GE(Number(*o, "t"), 0) << "expected seconds since the start in: " << line;
+            objects.push_back(*o);
+        }
+        return objects;
+    }
+    std::vector<std::string> Job() {
+        return {"--json", "--port", port, "--loader", loaderPath, "--image", imagePath};
+    }
+    std::string out, err;
+};
+
+TEST_F(CliOutput, JsonFollowsAWholeJob) {
+    velstro::sim::DeviceConfig config;
+    config.erase_ms = 1500;  // long enough for a few progress reports
+    StartDevice(config);
+    ASSERT_EQ(Run(Job()), 0) << err;
+    auto objects = JsonLines();
+    ASSERT_FALSE(objects.empty());
+
+    std::vector<int> phases;
+    std::vector<std::string> messages;
+    double lastProgress = -1;
+    double lastT = 0;
+    for (const auto& o : objects) {
+        std::string event = Text(o, "event");
+        double t = Number(o, "t");
+        EXPECT_GE(t, lastT) << "expected time to run forwards";
+        lastT = t;
+        if (event == "phase") phases.push_back(static_cast<int>(Number(o, "phase")));
+        if (event == "message") messages.push_back(Text(o, "kind") + ": " + Text(o, "text"));
+        if (event == "progress") {
+            // t has three decimals: 100 ms apart can read as 0.099.
+            if (lastProgress >= 0) {
+                EXPECT_GE(t - lastProgress, 0.099) << "more than ten a second";
+            }
+            lastProgress = t;
+            double done = Number(o, "done");
+            double total = Number(o, "total");
+            EXPECT_GE(done, 0);
+            EXPECT_LE(done, total);
+            EXPECT_EQ(static_cast<int>(Number(o, "percent")), static_cast<int>(done * 100 / total));
+        }
+    }
+    EXPECT_EQ(phases, (std::vector<int>{2, 3, 5, 6, 4, 7, 9})) << out;
+    EXPECT_EQ(messages, std::vector<std::string>{"information: UPLOAD  COMPLEATED !"});
+    EXPECT_GE(lastProgress, 0) << "expected progress during the erase:\n" << out;
+    const auto& result = objects.back();
+    EXPECT_EQ(Text(result, "event"), "result");
+    EXPECT_EQ(Number(result, "exit_status"), 0);
+    EXPECT_EQ(Text(result, "outcome"), "done");
+    // Standard error keeps the message, alone on its line, and no progress.
+    EXPECT_EQ(Lines(err), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
+}
+
+TEST_F(CliOutput, JsonEndsFailedJobsWithTheirStatusAndMessage) {
+    StartDevice();
+    struct Case {
+        const char* what;
+        std::string port, image;
+        int status;
+        std::string outcome, message, reasonHas;
+    } cases[] = {
+        {"missing port", "/dev/velstro-no-such-port", imagePath, 1, "port-error",
+         "error: Port Open Error", "No such port: /dev/velstro-no-such-port"},
+        {"missing image", port, "/nonexistent/app.bin", 3, "failed",
+         "error: Can not open file : Application Program", ""},
+    };
+    for (const auto& c : cases) {
+        port = c.port;
+        imagePath = c.image;
+        EXPECT_EQ(Run(Job()), c.status) << c.what << ": " << err;
+        auto objects = JsonLines();
+        ASSERT_FALSE(objects.empty()) << c.what;
+        std::vector<std::string> messages;
+        for (const auto& o : objects) {
+            if (Text(o, "event") == "message")
+                messages.push_back(Text(o, "kind") + ": " + Text(o, "text"));
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(Number(objects.back(), "exit_status"), c.status) << c.what;
+        EXPECT_EQ(Text(objects.back(), "outcome"), c.outcome) << c.what;
+        if (!c.reasonHas.empty()) {
+            EXPECT_NE(Text(objects.back(), "reason").find(c.reasonHas), std::string::npos)
+                << c.what << ": " << out;
+        }
+    }
+}
+
+TEST_F(CliOutput, PortOpenErrorIsFollowedByWhy) {
+    StartDevice();
+    EXPECT_EQ(Run({"--port", "/dev/velstro-no-such-port", "--image", "x.bin"}), 1);
+    auto lines = Lines(err);
+    auto at = std::find(lines.begin(), lines.end(), "Port Open Error");
+    ASSERT_NE(at, lines.end()) << err;
+    ASSERT_NE(at + 1, lines.end()) << "expected a line after the message:\n" << err;
+    EXPECT_EQ(*(at + 1), "No such port: /dev/velstro-no-such-port. Is the adapter plugged in?");
+}
+
+TEST_F(CliOutput, QuietLeavesOnlyTheMessages) {
+    StartDevice();
+    EXPECT_EQ(Run({"--quiet", "--port", port, "--loader", loaderPath, "--image", imagePath}), 0);
+    EXPECT_EQ(Lines(err), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(CliOutput, ListPortsShowsWhereEachComNameLeads) {
+    ChildProcess devsim(VELSTRO_DEVSIM_PATH, {"--as", "COM5", "--serve"});
+    std::string pty;
+    ASSERT_TRUE(devsim.WaitForStdoutLine(pty, 10s)) << devsim.err();
+    EXPECT_EQ(Run({"--list-ports"}), 0) << err;
+    auto lines = Lines(out);
+    std::vector<std::string> com;
+    for (const auto& l : lines) {
+        if (l.rfind("COM", 0) == 0) com.push_back(l);
+    }
+    ASSERT_EQ(com.size(), 8u) << out;
+    EXPECT_EQ(com[0].rfind("COM1  -> /dev/ttyS0", 0), 0u) << com[0];
+    EXPECT_NE(com[4].find("/COM5 (alias of " + pty + ")"), std::string::npos) << com[4];
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// A device that goes away in the middle of a job: the engine in this process
+// over the real POSIX port, against the simulated device hanging up its line.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/upload_job.h"
+#include "platform/posix/serial_port_posix.h"
+#include "platform/services.h"
+#include "platform/worker.h"
+#include "tests/e2e/sim_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using velstro::sim::DeviceConfig;
+using velstro::sim::Step;
+using velstro::sim::StepPoint;
+
+// Our descriptors that still refer to the path.
+int DescriptorsOn(const std::string& path) {
+    namespace fs = std::filesystem;
+    int n = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkEc;
+        if (fs::read_symlink(fd.path(), linkEc).string() == path) ++n;
+    }
+    return n;
+}
+
+struct HangUpCase {
+    const char* name;
+    StepPoint at;
+    int phase;  // where the job stops
+    std::vector<std::string> messages;
+};
+
+class HangUp : public velstro::test::SimFixture, public ::testing::WithParamInterface<HangUpCase> {
+  protected:
+    void SetUp() override {
+        auto s = velstro::platform::RealServices();
+        s.showMessage = [this](const std::string& text, velstro::platform::MessageKind) {
+            std::lock_guard<std::mutex> lock(mutex);
+            messages.push_back(text);
+        };
+        velstro::platform::InstallServices(s);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitDone(10s)) << "expected the worker to end";
+        velstro::platform::InstallServices(velstro::platform::RealServices());
+        SimFixture::TearDown();
+    }
+    bool WaitDone(std::chrono::milliseconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done.load()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            WaitForIdleEngine(10);
+        }
+        return true;
+    }
+
+    CRomUploader uploader;
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::vector<std::string> messages;
+};
+
+TEST_P(HangUp, EndsTheJobAtOnceAndReleasesThePort) {
+    const auto& c = GetParam();
+    DeviceConfig config;
+    config.hang_up_at = c.at;
+    StartDevice(config);
+    uploader.SetLoaderFiles("", loaderPath);
+    uploader.SetApplicationFiles(imagePath, "");
+    uploader.SetPort(port);
+    ASSERT_TRUE(velstro::platform::StartIdleWorker([this] {
+        UploadThreadProc(&uploader);
+        done = true;
+    }));
+
+    ASSERT_TRUE(device->WaitForEnd(30s)) << "expected the device to hang up at " << c.at;
+    // Well inside any time limit of the engine (10 s): a job that noticed the
+    // hang-up only through one of those would fail here.
+    EXPECT_TRUE(WaitDone(3s)) << "expected the job to end within 3 s of the hang-up at " << c.at;
+    EXPECT_EQ(g_phase.load(), c.phase);
+    EXPECT_EQ(g_portOpen.load(), 0) << "expected the port closed";
+    EXPECT_EQ(DescriptorsOn(port), 0) << "expected no descriptor left on " << port;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(messages, c.messages);
+    }
+
+    // The adapter comes back (a new line): it opens at once.
+    velstro::sim::Device again{DeviceConfig{}};
+    std::string error;
+    ASSERT_TRUE(again.Start(&error)) << error;
+    auto reopened = velstro::platform::OpenPosixSerialPort(again.slave_path());
+    EXPECT_TRUE(reopened.port) << "expected the new line to open: " << reopened.detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(MidJob, HangUp,
+                         ::testing::Values(HangUpCase{"InTheLoader",
+                                                      StepPoint{Step::kLoader, 700},
+                                                      kPhaseSendingLoader,
+                                                      {"[E-90]  Upload in compleat !"}},
+                                           HangUpCase{"InTheImage",
+                                                      StepPoint{Step::kFrame, 200},
+                                                      kPhaseSendingApplication,
+                                                      {}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+}  // namespace
