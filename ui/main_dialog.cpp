@@ -3,6 +3,7 @@
 #include "gui/core/file_dialog.h"
 #include "gui/core/message_box.h"
 #include "gui/core/win_app.h"
+#include "platform/serial_ports.h"
 #include "ui/about_dialog.h"
 #include "ui/upload_dialog.h"
 
@@ -60,6 +61,10 @@ bool CMainDlg::OnInitDialog() {
     SetIcon(m_hIcon, ICON_SMALL);
 
     for (const char* port : kPorts) m_portCombo.AddString(port);
+    // Then the ports this machine really has, by device path, after COM8 and
+    // in the system's order: sorting would put the paths first.
+    for (const auto& port : velstro::platform::ListSerialPorts())
+        m_portCombo.InsertString(-1, port.path);
 
     return true;
 }

@@ -44,6 +44,8 @@ class DialogPeer {
 
     // Combo box: the list keeps the order that the template's style asks for.
     virtual int AddComboString(int id, const std::string& text) = 0;
+    // At the given index (-1: at the end), whatever the style: unsorted.
+    virtual int InsertComboString(int id, int index, const std::string& text) = 0;
     virtual int GetComboCount(int id) const = 0;
     virtual std::string GetComboString(int id, int index) const = 0;
     virtual int GetComboSelection(int id) const = 0;  // -1 when none

@@ -4,6 +4,10 @@ int CComboBox::AddString(const std::string& text) {
     return Peer() != nullptr ? Peer()->AddComboString(GetDlgCtrlID(), text) : CB_ERR;
 }
 
+int CComboBox::InsertString(int index, const std::string& text) {
+    return Peer() != nullptr ? Peer()->InsertComboString(GetDlgCtrlID(), index, text) : CB_ERR;
+}
+
 int CComboBox::GetCount() const {
     return Peer() != nullptr ? Peer()->GetComboCount(GetDlgCtrlID()) : 0;
 }

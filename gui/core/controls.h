@@ -18,6 +18,8 @@ class CComboBox : public CWnd {
   public:
     // Adds an entry; a sorted list sorts it in. Returns its index.
     int AddString(const std::string& text);
+    // Puts an entry at index (-1: at the end) without sorting it in.
+    int InsertString(int index, const std::string& text);
     int GetCount() const;
     int GetCurSel() const;  // CB_ERR when none is selected
     int SetCurSel(int index);

@@ -1,11 +1,13 @@
 #include "gui/core/gui_services.h"
 
+#include <cstdio>
 #include <future>
 #include <thread>
 
 #include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
 #include "gui/core/thread.h"
+#include "platform/open_failure_text.h"
 #include "platform/services.h"
 #include "platform/worker.h"
 
@@ -42,6 +44,13 @@ void InstallGuiServices() {
     platform::Services services = platform::RealServices();
     services.showMessage = ShowEngineMessage;
     services.endProgram = EndProgramFromAnyThread;
+    // "Port Open Error" says nothing of the reason: standard error does.
+    services.openPort = [open = services.openPort](const std::string& name) {
+        platform::OpenResult result = open(name);
+        if (!result.port)
+            std::fprintf(stderr, "velstro: %s\n", platform::DescribeOpenFailure(result).c_str());
+        return result;
+    };
     platform::InstallServices(std::move(services));
 }
 

@@ -253,8 +253,15 @@ int GtkDialogWindow::AddComboString(int id, const std::string& text) {
     Control* control = Find(id);
     if (control == nullptr || control->source->kind != ControlKind::kComboBox) return -1;
     const bool sorted = (control->source->style & kComboSort) != 0;
-    const int at =
-        sorted ? SortedInsertIndex(control->items, text) : static_cast<int>(control->items.size());
+    return InsertComboString(id, sorted ? SortedInsertIndex(control->items, text) : -1, text);
+}
+
+int GtkDialogWindow::InsertComboString(int id, int index, const std::string& text) {
+    Control* control = Find(id);
+    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return -1;
+    const int count = static_cast<int>(control->items.size());
+    if (index > count) return -1;
+    const int at = index < 0 ? count : index;
     control->items.insert(control->items.begin() + at, text);
     gtk_combo_box_text_insert_text(GTK_COMBO_BOX_TEXT(control->widget), at,
                                    Displayable(text).c_str());

@@ -27,6 +27,7 @@ class GtkDialogWindow : public DialogPeer {
     std::string GetText(int id) const override;
     void SetText(int id, const std::string& text) override;
     int AddComboString(int id, const std::string& text) override;
+    int InsertComboString(int id, int index, const std::string& text) override;
     int GetComboCount(int id) const override;
     std::string GetComboString(int id, int index) const override;
     int GetComboSelection(int id) const override;

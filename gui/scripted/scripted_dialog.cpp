@@ -155,8 +155,15 @@ int ScriptedDialog::AddComboString(int id, const std::string& text) {
     if (!HasControl(id)) return -1;
     ControlModel& combo = controls_.at(id);
     const bool sorted = (combo.style & kComboSort) != 0;
-    const int at =
-        sorted ? SortedInsertIndex(combo.items, text) : static_cast<int>(combo.items.size());
+    return InsertComboString(id, sorted ? SortedInsertIndex(combo.items, text) : -1, text);
+}
+
+int ScriptedDialog::InsertComboString(int id, int index, const std::string& text) {
+    if (!HasControl(id)) return -1;
+    ControlModel& combo = controls_.at(id);
+    const int count = static_cast<int>(combo.items.size());
+    if (index > count) return -1;
+    const int at = index < 0 ? count : index;
     combo.items.insert(combo.items.begin() + at, text);
     if (combo.selection >= at) ++combo.selection;
     return at;

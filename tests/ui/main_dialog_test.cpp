@@ -8,6 +8,7 @@
 
 #include "gui/core/message_box.h"
 #include "gui/core/win_app.h"
+#include "platform/serial_ports.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_app.h"
@@ -49,8 +50,10 @@ TEST_F(MainDialogTest, StartsWithEmptyNameAndEightPortsNoneChosen) {
         auto& dialog = Top();
         EXPECT_EQ(dialog.Template().id, IDD_VELSTRO_DIALOG);
         EXPECT_EQ(dialog.GetText(IDC_IMAGE_NAME), "");
-        const std::vector<std::string> ports{"COM1", "COM2", "COM3", "COM4",
-                                             "COM5", "COM6", "COM7", "COM8"};
+        // COM1 to COM8 first, in order; then the ports this machine has.
+        std::vector<std::string> ports{"COM1", "COM2", "COM3", "COM4",
+                                       "COM5", "COM6", "COM7", "COM8"};
+        for (const auto& p : velstro::platform::ListSerialPorts()) ports.push_back(p.path);
         EXPECT_EQ(dialog.Control(IDC_PORT).items, ports);
         EXPECT_EQ(dialog.GetComboSelection(IDC_PORT), -1) << "no port is chosen at start";
         EXPECT_EQ(dialog.GetText(IDC_PORT), "");
