@@ -308,10 +308,18 @@ void GtkDialogWindow::SetProgressPos(int id, int pos) {
     ShowProgress(*control);
 }
 
-void GtkDialogWindow::ShowProgress(const Control& control) {
+void GtkDialogWindow::ShowProgress(Control& control) {
     const double span = control.upper - control.lower;
-    const double fraction = span > 0 ? (control.pos - control.lower) / span : 0.0;
-    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(control.widget), std::clamp(fraction, 0.0, 1.0));
+    const double fraction =
+        std::clamp(span > 0 ? (control.pos - control.lower) / span : 0.0, 0.0, 1.0);
+    // The timer sets the position 20 times a second; redraw only when the bar
+    // would look different, which keeps the UI thread near idle during a job.
+    const int width = std::max(1, gtk_widget_get_allocated_width(control.widget));
+    const int filled = static_cast<int>(fraction * width + 0.5);
+    if (filled == control.shownFilled && width == control.shownWidth) return;
+    control.shownFilled = filled;
+    control.shownWidth = width;
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(control.widget), fraction);
 }
 
 void GtkDialogWindow::SetTimer(unsigned id, unsigned periodMs) {

@@ -47,6 +47,7 @@ class GtkDialogWindow : public DialogPeer {
         GtkWidget* widget;               // owned by the layout
         std::vector<std::string> items;  // combo box entries, in list order
         int lower = 0, upper = 100, pos = 0;
+        int shownFilled = -1, shownWidth = -1;  // what the bar shows, in pixels
     };
     struct Timer {
         GtkDialogWindow* window;
@@ -60,7 +61,7 @@ class GtkDialogWindow : public DialogPeer {
     void Send(MessageType type, unsigned id);
     void PopUpSystemMenu(const GdkEvent* event);
     void MoveFocus(bool forward);
-    void ShowProgress(const Control& control);
+    void ShowProgress(Control& control);
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnKeyFirst(GtkWidget*, GdkEventKey* key, gpointer self);
