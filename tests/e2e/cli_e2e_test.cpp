@@ -176,6 +176,19 @@ TEST_F(CliTest, CtrlCCancelsAndReleasesThePort) {
     EXPECT_TRUE(again.port) << "expected the port released after Ctrl-C: " << again.detail;
 }
 
+TEST_F(CliTest, SilentDeviceKeepsTheJobWaitingUntilCtrlC) {
+    DeviceConfig config;
+    config.silent_at = StepPoint{Step::kAfterSync, 0};
+    StartDevice(config);
+    ChildProcess cli(VELSTRO_CLI_PATH, Job());
+    ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kAfterSync, 0}, 10s));
+    // No time limit while the device owes its answer: still waiting later.
+    EXPECT_FALSE(cli.WaitForStderr("Loader", 500ms)) << cli.err();
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(10s), 130) << cli.err();
+    EXPECT_TRUE(MessagesIn(cli.err()).empty()) << cli.err();
+}
+
 TEST_F(CliTest, UsageErrorsEndWithTwo) {
     for (auto args :
          std::vector<std::vector<std::string>>{{},
