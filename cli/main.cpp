@@ -10,8 +10,12 @@
 int main(int argc, char** argv) {
     using namespace velstro::cli;
     std::string program = argc > 0 ? argv[0] : "velstro-cli";
-    auto slash = program.rfind('/');
+    // The name as a person types it: no folder, and no ".exe" on Windows.
+    auto slash = program.find_last_of("/\\");
     if (slash != std::string::npos) program = program.substr(slash + 1);
+    if (program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0) {
+        program.resize(program.size() - 4);
+    }
 
     ParseResult parsed = ParseCommandLine(argc, argv);
     if (parsed.options.help) {

@@ -9,9 +9,9 @@ packages=(
     libgtk-3-dev fonts-ipafont-gothic
     xvfb xdotool x11-utils imagemagick
     clang libclang-rt-14-dev
-    valgrind
+    valgrind cppcheck clang-tidy clang-format
     dpkg-dev file desktop-file-utils
-    g++-mingw-w64-x86-64 googletest wine wine64
+    g++-mingw-w64-x86-64 googletest wine wine64 python3
 )
 
 missing=()

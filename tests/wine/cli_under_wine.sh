@@ -34,15 +34,17 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 devsim_pid=""
 cleanup() {
     [ -n "$devsim_pid" ] && kill "$devsim_pid" 2>/dev/null
-    wineserver -k 2>/dev/null
+    wineserver -k >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A fresh prefix, and a wineserver that stays up: Wine rewrites its COM links
-# when the server starts, so ours must come after.
+# A fresh prefix under a wineserver that stays up: Wine rewrites its COM
+# links when its server and services start, so ours must come after.
+mkdir -p "$WINEPREFIX"
+# (Its output goes nowhere: told to stop, it lists every object it holds.)
+wineserver -p >/dev/null 2>&1 || { echo "wineserver did not start"; exit 1; }
 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
-wineserver -p
 "$wine" cmd /c exit >/dev/null 2>&1
 
 cd "$work"
@@ -112,6 +114,32 @@ check "missing port" $((status != 1 || said != 0)) "exit $status: $(tail -3 cli.
 start_device --once --hang-up-at frame:100
 run_cli --port COM5 --loader loader.bin --image image.bin
 check "hang-up at frame 100" $((status != 3)) "exit $status: $(tail -3 cli.err)"
+
+# Ctrl-C while the device has gone silent in the middle of the image: the
+# console's interrupt reaches the job, Cancel wakes the pending read, and the
+# program ends with 130 at once.
+start_device --once --silent-at frame:50
+"$wine" "$cli_exe" --port COM5 --loader loader.bin --image image.bin >cli.out 2>cli.err &
+cli_pid=$!
+for _ in $(seq 1 300); do
+    grep -q Uploading cli.err && break
+    sleep 0.1
+done
+sleep 1
+kill -INT "$cli_pid"
+for _ in $(seq 1 50); do
+    kill -0 "$cli_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$cli_pid" 2>/dev/null; then
+    kill -KILL "$cli_pid"
+    status=999
+else
+    wait "$cli_pid"
+    status=$?
+fi
+check "Ctrl-C in the middle of the image" $((status != 130)) \
+    "exit $status (999: still running 5 s after Ctrl-C): $(tail -3 cli.err)"
 stop_device
 
 echo "$passed passed, $failed failed"
