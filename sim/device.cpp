@@ -4,7 +4,7 @@
 
 namespace velstro::sim {
 
-Device::Device(DeviceConfig config) : config_(std::move(config)), model_(config_) {}
+Device::Device(const DeviceConfig& config) : config_(config), model_(config_) {}
 
 Device::~Device() {
     Stop();

@@ -39,7 +39,7 @@ class Device {
   public:
     using JobCallback = std::function<void(const JobReport&)>;
 
-    explicit Device(DeviceConfig config);
+    explicit Device(const DeviceConfig& config);
     ~Device();  // stops and waits for the device's thread
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;

@@ -38,7 +38,7 @@ std::array<std::uint8_t, 4> NibbleChars(std::uint16_t value) {
 
 }  // namespace
 
-DeviceModel::DeviceModel(DeviceConfig config) : config_(std::move(config)) {
+DeviceModel::DeviceModel(const DeviceConfig& config) : config_(config) {
     ResetJob();
 }
 

@@ -32,7 +32,7 @@ class DeviceModel {
   public:
     using Clock = std::chrono::steady_clock;
 
-    explicit DeviceModel(DeviceConfig config);
+    explicit DeviceModel(const DeviceConfig& config);
 
     void OnByte(std::uint8_t byte, Clock::time_point now);
 

@@ -91,6 +91,7 @@ struct FileDialogRequest {
 
 class Backend {
   public:
+    // The lambda runs later, on a post: never during construction.
     Backend() : dispatcher_([this] { WakeUiThread(); }) {}
     virtual ~Backend() = default;
     Backend(const Backend&) = delete;
@@ -117,6 +118,7 @@ class Backend {
     virtual void EndAllModalLoops() = 0;
 
     // Any thread: the UI thread then runs Dispatcher().RunPosted() soon.
+    // cppcheck-suppress pureVirtualCall ; called by the dispatcher, after construction
     virtual void WakeUiThread() = 0;
 
     UiDispatcher& Dispatcher() { return dispatcher_; }

@@ -16,7 +16,7 @@ class GtkBackend;
 
 // A dialog's window on GTK: a fixed layout with the template's controls at
 // their positions and sizes in pixels of the template's dialog units.
-class GtkDialogWindow : public DialogPeer {
+class GtkDialogWindow final : public DialogPeer {
   public:
     GtkDialogWindow(GtkBackend& backend, const DialogTemplate& dialog, DialogEvents& events);
     ~GtkDialogWindow() override;

@@ -76,7 +76,7 @@ void ReadUsbDetails(fs::path device, const std::string& subsystem, SerialPortInf
 
 std::optional<SerialPortInfo> ReadPort(const fs::directory_entry& entry, const fs::path& devRoot) {
     std::error_code ec;
-    fs::path ttyDir = entry.path();
+    const fs::path& ttyDir = entry.path();
     // Terminals without a device link are virtual: consoles, pseudo-terminals.
     fs::path device = fs::canonical(ttyDir / "device", ec);
     if (ec) return std::nullopt;
