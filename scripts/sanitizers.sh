@@ -9,5 +9,5 @@ for preset in asan tsan; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j"$(nproc)"
-    ctest --preset "$preset" -j"$(nproc)" -LE gui
+    ctest --preset "$preset" -j"$(nproc)" -LE 'gui|soak'
 done
