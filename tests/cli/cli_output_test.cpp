@@ -9,6 +9,7 @@
 #include "tests/cli/json_parse.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_runtime_dir.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ TEST_F(CliOutput, QuietLeavesOnlyTheMessages) {
 }
 
 TEST_F(CliOutput, ListPortsShowsWhereEachComNameLeads) {
+    velstro::test::ScopedRuntimeDir runtime;
     ChildProcess devsim(VELSTRO_DEVSIM_PATH, {"--as", "COM5", "--serve"});
     std::string pty;
     ASSERT_TRUE(devsim.WaitForStdoutLine(pty, 10s)) << devsim.err();

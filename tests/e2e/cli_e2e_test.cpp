@@ -13,6 +13,7 @@
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scoped_runtime_dir.h"
 
 namespace {
 
@@ -207,23 +208,8 @@ TEST_F(CliTest, DevsimAliasCarriesTheJobUnderAComName) {
     loaderPath = velstro::test::WriteTempFile("alias-loader.bin", loader);
     imagePath = velstro::test::WriteTempFile("alias-image.bin", image);
     std::string saved = velstro::test::WriteTempFile("alias-saved.bin", {});
-    // A runtime folder of the test's own, so no other alias can be in the way.
-    char runtime[] = "/tmp/velstro-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(runtime), nullptr);
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    std::string restore = oldRuntime != nullptr ? oldRuntime : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-    struct Restore {
-        std::string value, dir;
-        ~Restore() {
-            if (value.empty()) {
-                ::unsetenv("XDG_RUNTIME_DIR");
-            } else {
-                ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
-            }
-            std::filesystem::remove_all(dir);
-        }
-    } restoreAtEnd{restore, runtime};
+    velstro::test::ScopedRuntimeDir runtime;
+    ASSERT_FALSE(runtime.path().empty());
     ChildProcess devsim(VELSTRO_DEVSIM_PATH, {"--as", "COM9", "--once", "--save", saved});
     std::string first;
     ASSERT_TRUE(devsim.WaitForStdoutLine(first, 10s)) << devsim.err();
