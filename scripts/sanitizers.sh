@@ -9,5 +9,9 @@ for preset in asan tsan; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j"$(nproc)"
-    ctest --preset "$preset" -j"$(nproc)" -LE 'gui|soak'
+    # The soak suites stay out, as in the test command, and so do the X server
+    # runs of the GTK program: GTK itself is not built with the sanitizers
+    # (the scripted dialog tests do run). A preset's own filter would override
+    # -LE, so the build folder is named instead.
+    ctest --test-dir "build/$preset" -j"$(nproc)" -LE 'gui|soak' --output-on-failure --timeout 600
 done
