@@ -23,7 +23,8 @@ echo "seed $SEED (VELSTRO_SEED=$SEED repeats these delays)"
 for run in $(seq "$RUNS"); do
     # The loader's echoes come a millisecond late, so a job lasts a few
     # seconds and the delays below land in every phase up to the image.
-    "$DEVSIM" --as COM1 --once --echo-delay-ms 1 >"$WORK/devsim.out" 2>&1 &
+    # --serve keeps the terminal after a job that completed before the Cancel.
+    "$DEVSIM" --as COM1 --serve --echo-delay-ms 1 >"$WORK/devsim.out" 2>&1 &
     SIM=$!
     PIDS+=($SIM)
     for _ in $(seq 100); do [ -s "$WORK/devsim.out" ] && break; sleep 0.05; done

@@ -14,7 +14,10 @@ fail() {
     for log in "$WORK"/*.log "$WORK"/devsim.out; do
         [ -s "$log" ] && { echo "--- $log"; cat "$log"; } >&2
     done
-    if [ -n "${DISPLAY:-}" ]; then import -window root "$OUT/failure.png" 2>/dev/null; fi
+    if [ -n "${DISPLAY:-}" ]; then
+        xdpyinfo >/dev/null 2>&1 || echo "(the X server no longer answers)" >&2
+        import -window root "$OUT/failure.png" 2>/dev/null
+    fi
     exit 1
 }
 
