@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "platform/worker.h"
 #include "tests/e2e/sim_fixture.h"
+#include "tests/support/job_runner.h"
 
 namespace {
 
@@ -20,56 +21,18 @@ using velstro::sim::StepPoint;
 // real clock, and messages recorded instead of shown.
 class EngineOverPty : public velstro::test::SimFixture {
   protected:
-    void SetUp() override {
-        auto s = velstro::platform::RealServices();
-        s.showMessage = [this](const std::string& text, velstro::platform::MessageKind) {
-            std::lock_guard<std::mutex> lock(mutex);
-            messages.push_back(text);
-        };
-        velstro::platform::InstallServices(s);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(WaitDone(10s)) << "expected the worker to end";
-        velstro::platform::InstallServices(velstro::platform::RealServices());
-        SimFixture::TearDown();
-    }
+    void StartJob() { runner.Start(port, loaderPath, imagePath); }
+    bool WaitDone(std::chrono::milliseconds timeout) { return runner.WaitDone(timeout); }
+    std::vector<std::string> Messages() { return runner.Messages(); }
 
-    void StartJob() {
-        uploader.SetLoaderFiles("", loaderPath);
-        uploader.SetApplicationFiles(imagePath, "");
-        uploader.SetPort(port);
-        done = false;
-        ASSERT_TRUE(velstro::platform::StartIdleWorker([this] {
-            UploadThreadProc(&uploader);
-            done = true;
-        }));
-    }
-    // The worker's own end, not the engine's idle count: a worker that has
-    // not started yet counts as idle there.
-    bool WaitDone(std::chrono::milliseconds timeout) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done.load()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            WaitForIdleEngine(10);
-        }
-        return true;
-    }
-    std::vector<std::string> Messages() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return messages;
-    }
-
-    CRomUploader uploader;
-    std::atomic<bool> done{false};
-    std::mutex mutex;
-    std::vector<std::string> messages;
+    velstro::test::JobRunner runner;
 };
 
 TEST_F(EngineOverPty, AbortFreesThePortAtOnceAndTheNextJobCompletes) {
     StartDevice();
     StartJob();
     ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kFrame, 100}, 30s));
-    uploader.Abort();
+    runner.uploader().Abort();
     // Abort returns with the port released: another opener gets it now.
     auto other = velstro::platform::OpenPosixSerialPort(port);
     EXPECT_TRUE(other.port) << "expected the port free right after Abort: " << other.detail;

@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "platform/worker.h"
 #include "tests/e2e/sim_fixture.h"
+#include "tests/support/job_runner.h"
 
 namespace {
 
@@ -42,32 +43,7 @@ struct HangUpCase {
 
 class HangUp : public velstro::test::SimFixture, public ::testing::WithParamInterface<HangUpCase> {
   protected:
-    void SetUp() override {
-        auto s = velstro::platform::RealServices();
-        s.showMessage = [this](const std::string& text, velstro::platform::MessageKind) {
-            std::lock_guard<std::mutex> lock(mutex);
-            messages.push_back(text);
-        };
-        velstro::platform::InstallServices(s);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(WaitDone(10s)) << "expected the worker to end";
-        velstro::platform::InstallServices(velstro::platform::RealServices());
-        SimFixture::TearDown();
-    }
-    bool WaitDone(std::chrono::milliseconds timeout) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done.load()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            WaitForIdleEngine(10);
-        }
-        return true;
-    }
-
-    CRomUploader uploader;
-    std::atomic<bool> done{false};
-    std::mutex mutex;
-    std::vector<std::string> messages;
+    velstro::test::JobRunner runner;
 };
 
 TEST_P(HangUp, EndsTheJobAtOnceAndReleasesThePort) {
@@ -75,25 +51,17 @@ TEST_P(HangUp, EndsTheJobAtOnceAndReleasesThePort) {
     DeviceConfig config;
     config.hang_up_at = c.at;
     StartDevice(config);
-    uploader.SetLoaderFiles("", loaderPath);
-    uploader.SetApplicationFiles(imagePath, "");
-    uploader.SetPort(port);
-    ASSERT_TRUE(velstro::platform::StartIdleWorker([this] {
-        UploadThreadProc(&uploader);
-        done = true;
-    }));
+    runner.Start(port, loaderPath, imagePath);
 
     ASSERT_TRUE(device->WaitForEnd(30s)) << "expected the device to hang up at " << c.at;
     // Well inside any time limit of the engine (10 s): a job that noticed the
     // hang-up only through one of those would fail here.
-    EXPECT_TRUE(WaitDone(3s)) << "expected the job to end within 3 s of the hang-up at " << c.at;
+    EXPECT_TRUE(runner.WaitDone(3s))
+        << "expected the job to end within 3 s of the hang-up at " << c.at;
     EXPECT_EQ(g_phase.load(), c.phase);
     EXPECT_EQ(g_portOpen.load(), 0) << "expected the port closed";
     EXPECT_EQ(DescriptorsOn(port), 0) << "expected no descriptor left on " << port;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(messages, c.messages);
-    }
+    EXPECT_EQ(runner.Messages(), c.messages);
 
     // The adapter comes back (a new line): it opens at once.
     velstro::sim::Device again{DeviceConfig{}};

@@ -4,9 +4,6 @@
 
 #include <cstdlib>
 
-#include "platform/services.h"
-#include "platform/worker.h"
-
 namespace velstro::test {
 
 int JobCount(int shortCount, int soakCount) {
@@ -41,53 +38,6 @@ std::vector<std::uint8_t> FlashFor(const std::vector<std::uint8_t>& image) {
         flash.insert(flash.end(), buff.begin(), buff.end());
     }
     return flash;
-}
-
-JobRunner::JobRunner() {
-    auto s = platform::RealServices();
-    s.showMessage = [this](const std::string& text, platform::MessageKind) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    };
-    s.endProgram = [this](int) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back("(end of program)");
-    };
-    platform::InstallServices(s);
-}
-
-JobRunner::~JobRunner() {
-    WaitDone(10s);
-    platform::InstallServices(platform::RealServices());
-}
-
-void JobRunner::Start(const std::string& port, const std::string& loader,
-                      const std::string& image) {
-    uploader_.SetLoaderFiles("", loader);
-    uploader_.SetApplicationFiles(image, "");
-    uploader_.SetPort(port);
-    done_ = false;
-    if (!platform::StartIdleWorker([this] {
-            UploadThreadProc(&uploader_);
-            done_ = true;
-        })) {
-        done_ = true;
-        ADD_FAILURE() << "expected the worker to start";
-    }
-}
-
-bool JobRunner::WaitDone(std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done_.load()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        WaitForIdleEngine(5);
-    }
-    return true;
-}
-
-std::vector<std::string> JobRunner::TakeMessages() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::exchange(messages_, {});
 }
 
 }  // namespace velstro::test

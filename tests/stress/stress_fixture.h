@@ -12,6 +12,7 @@
 
 #include "engine/upload_job.h"
 #include "sim/device.h"
+#include "tests/support/job_runner.h"
 
 namespace velstro::test {
 
@@ -32,25 +33,5 @@ int OpenDescriptors();
 // first 262,144 bytes, where a short file leaves in each block what the
 // block area held before (zeros before the first read).
 std::vector<std::uint8_t> FlashFor(const std::vector<std::uint8_t>& image);
-
-// Runs upload jobs with the real engine, the real port and the real clock
-// in this process, recording the messages instead of showing them.
-class JobRunner {
-  public:
-    JobRunner();
-    ~JobRunner();
-
-    void Start(const std::string& port, const std::string& loader, const std::string& image);
-    bool WaitDone(std::chrono::milliseconds timeout);
-    bool done() const { return done_.load(); }
-    std::vector<std::string> TakeMessages();
-    CRomUploader& uploader() { return uploader_; }
-
-  private:
-    CRomUploader uploader_;
-    std::atomic<bool> done_{true};
-    std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
 
 }  // namespace velstro::test
