@@ -13,12 +13,9 @@
 #include <thread>
 
 #include "bench/bench_util.h"
-#include "engine/boot_loader.h"
-#include "engine/serial_link.h"
-#include "engine/upload_job.h"
-#include "platform/services.h"
+#include "bench/loader_timing.h"
 #include "platform/unique_fd.h"
-#include "sim/device.h"
+#include "sim/device_config.h"
 
 namespace {
 
@@ -68,48 +65,19 @@ double MinimalEchoMicros(std::size_t bytes) {
     return us;
 }
 
-// The engine's own SyncBitRate and SendLoader against the simulated device;
-// only SendLoader is timed (length, bytes and the final 0xAA).
-double EngineLoaderMicros(const std::string& loaderPath, std::size_t bytes) {
-    velstro::sim::Device device(velstro::sim::DeviceConfig{});
-    std::string error;
-    if (!device.Start(&error)) {
-        std::fprintf(stderr, "simulated device: %s\n", error.c_str());
-        std::exit(1);
-    }
-    g_portName = device.slave_path();
-    g_loaderAltName.clear();
-    g_loaderName = loaderPath;
-    if (!OpenPort() || SyncBitRate() != kPhaseOk) std::exit(1);
-    auto start = Clock::now();
-    int result = SendLoader();
-    double us =
-        velstro::bench::Seconds(Clock::now() - start) * 1e6 / static_cast<double>(bytes + 2);
-    ClosePort();
-    CloseAllJobFiles();
-    device.Stop();
-    if (result != kPhaseOk) {
-        std::fprintf(stderr, "the loader transfer failed\n");
-        std::exit(1);
-    }
-    return us;
-}
-
 }  // namespace
 
 int main() {
-    auto services = velstro::platform::RealServices();
-    services.showMessage = [](const std::string& text, velstro::platform::MessageKind) {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    };
-    velstro::platform::InstallServices(services);
+    velstro::bench::InstallBenchServices();
     std::string loader =
         velstro::bench::WriteTemp("loader.bin", velstro::bench::Pattern(kLoaderBytes, 3));
 
     std::vector<double> engine, minimal;
     for (int round = 0; round < kRounds; ++round) {
         minimal.push_back(MinimalEchoMicros(kLoaderBytes + 2));
-        engine.push_back(EngineLoaderMicros(loader, kLoaderBytes));
+        engine.push_back(
+            velstro::bench::TimeSendLoaderSeconds(loader, velstro::sim::DeviceConfig{}) * 1e6 /
+            static_cast<double>(kLoaderBytes + 2));
     }
     double e = velstro::bench::Median(engine), m = velstro::bench::Median(minimal);
     std::printf("loader transfer, %zu bytes, median of %d rounds\n", kLoaderBytes, kRounds);

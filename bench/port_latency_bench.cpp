@@ -15,11 +15,8 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "engine/boot_loader.h"
-#include "engine/serial_link.h"
-#include "engine/upload_job.h"
-#include "platform/services.h"
-#include "sim/device.h"
+#include "bench/loader_timing.h"
+#include "sim/device_config.h"
 
 extern char** environ;
 
@@ -58,32 +55,11 @@ double CliMillis(const char* option) {
     return velstro::bench::Median(runs);
 }
 
-// SendLoader alone (length, bytes, final 0xAA), after the engine's own sync.
 double LoaderSeconds(const std::string& loaderPath, bool paced, int echoDelayMs) {
     velstro::sim::DeviceConfig config;
     config.paced = paced;
     config.echo_delay_ms = echoDelayMs;
-    velstro::sim::Device device(config);
-    std::string error;
-    if (!device.Start(&error)) {
-        std::fprintf(stderr, "simulated device: %s\n", error.c_str());
-        std::exit(1);
-    }
-    g_portName = device.slave_path();
-    g_loaderAltName.clear();
-    g_loaderName = loaderPath;
-    if (!OpenPort() || SyncBitRate() != kPhaseOk) std::exit(1);
-    auto start = Clock::now();
-    int result = SendLoader();
-    double seconds = velstro::bench::Seconds(Clock::now() - start);
-    ClosePort();
-    CloseAllJobFiles();
-    device.Stop();
-    if (result != kPhaseOk) {
-        std::fprintf(stderr, "the loader transfer failed\n");
-        std::exit(1);
-    }
-    return seconds;
+    return velstro::bench::TimeSendLoaderSeconds(loaderPath, config);
 }
 
 }  // namespace
@@ -94,11 +70,7 @@ int main() {
                 CliMillis("--list-ports"), CliMillis("--version"), kListRuns);
     std::fflush(stdout);
 
-    auto services = velstro::platform::RealServices();
-    services.showMessage = [](const std::string& text, velstro::platform::MessageKind) {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    };
-    velstro::platform::InstallServices(services);
+    velstro::bench::InstallBenchServices();
     std::string loader =
         velstro::bench::WriteTemp("loader.bin", velstro::bench::Pattern(kLoaderBytes, 7));
 
