@@ -61,7 +61,7 @@ TEST(CancelStress, AbortAtRandomInstantsLeavesNothingBehind) {
                         << "unexpected message after a cancel: " << m;
                 }
             }
-            EXPECT_EQ(velstro::test::OpenDescriptors(), fdsAtStart)
+            EXPECT_EQ(velstro::test::DescriptorsSettledAt(fdsAtStart), fdsAtStart)
                 << "descriptors leaked by a cancelled job";
 
             // A device left mid-conversation needs a reset, as real hardware
@@ -77,7 +77,7 @@ TEST(CancelStress, AbortAtRandomInstantsLeavesNothingBehind) {
             runner.TakeMessages();
         }
     }
-    EXPECT_EQ(velstro::test::OpenDescriptors(), fdsBefore);
+    EXPECT_EQ(velstro::test::DescriptorsSettledAt(fdsBefore), fdsBefore);
     RecordProperty("slowest_release_ms", std::to_string(slowestRelease));
     std::printf("cancel stress: %d jobs, slowest port release after Abort %.3f ms, seed %u\n", jobs,
                 slowestRelease, seed);

@@ -82,7 +82,8 @@ TEST(HangUpStress, JobEndsPromptlyWithThePhasesBehaviour) {
                 << "unexpected messages: " << ::testing::PrintToString(messages);
             EXPECT_EQ(g_portOpen.load(), 0);
         }
-        EXPECT_EQ(velstro::test::OpenDescriptors(), fdsBefore) << "descriptors left open";
+        EXPECT_EQ(velstro::test::DescriptorsSettledAt(fdsBefore), fdsBefore)
+            << "descriptors left open";
     }
     RecordProperty("slowest_end_ms", std::to_string(slowestEnd));
     std::printf("hang-up stress: %d jobs, slowest end after a hang-up %.3f ms, seed %u\n", jobs,

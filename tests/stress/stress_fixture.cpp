@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace velstro::test {
 
@@ -24,6 +25,17 @@ int OpenDescriptors() {
         ::closedir(d);
     }
     return n;
+}
+
+int DescriptorsSettledAt(int expected, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int now = OpenDescriptors();
+    while (now != expected && std::chrono::steady_clock::now() < deadline) {
+        // Nothing tells when a descriptor closes: look again shortly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        now = OpenDescriptors();
+    }
+    return now;
 }
 
 std::vector<std::uint8_t> FlashFor(const std::vector<std::uint8_t>& image) {

@@ -29,6 +29,11 @@ std::uint32_t SuiteSeed();
 // Open descriptors of this process.
 int OpenDescriptors();
 
+// The count of open descriptors once it has come back to expected, or as it
+// stands after the limit: a descriptor closed by another thread a moment
+// later is no leak, one still open after the limit is.
+int DescriptorsSettledAt(int expected, std::chrono::milliseconds limit = std::chrono::seconds(2));
+
 // What the device must hold after the engine has sent this image: the
 // first 262,144 bytes, where a short file leaves in each block what the
 // block area held before (zeros before the first read).
