@@ -1,4 +1,4 @@
-// The desktop program's entry: the GTK backend, the program's resources and
+// The desktop program's entry: the windowing system's backend, the resources and
 // the services through which the upload engine shows its messages, then the
 // application object.
 

@@ -87,6 +87,8 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
     std::string defaultExtension;
     std::string fileName;
+    unsigned flags = 0;       // OFN_ flags of the program's own
+    unsigned recordSize = 0;  // the open-file-name record size asked for; 0: the newest
 };
 
 class Backend {
@@ -116,6 +118,10 @@ class Backend {
 
     // Ends every running modal loop; later ones end at once.
     virtual void EndAllModalLoops() = 0;
+
+    // Registers the system's common control classes where the windowing
+    // system has such a step.
+    virtual void RegisterCommonControls() {}
 
     // Any thread: the UI thread then runs Dispatcher().RunPosted() soon.
     // cppcheck-suppress pureVirtualCall ; called by the dispatcher, after construction

@@ -36,9 +36,11 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
 }  // namespace velstro::gui
 
 CFileDialog::CFileDialog(bool openFileDialog, const char* defaultExtension, const char* fileName,
-                         UINT flags, const char* filter, CWnd* /*parentWnd*/, UINT /*structSize*/)
+                         UINT flags, const char* filter, CWnd* /*parentWnd*/, UINT structSize)
     : flags_(flags) {
     request_.open = openFileDialog;
+    request_.flags = flags;
+    request_.recordSize = structSize;
     if (defaultExtension != nullptr) request_.defaultExtension = defaultExtension;
     if (fileName != nullptr) request_.fileName = fileName;
     if (filter != nullptr) request_.filters = velstro::gui::ParseFileFilter(filter);

@@ -44,7 +44,9 @@ CWnd* AfxGetMainWnd() {
     return TheApp() != nullptr ? TheApp()->m_pMainWnd : nullptr;
 }
 
-void InitCommonControls() {}
+void InitCommonControls() {
+    velstro::gui::CurrentBackend().RegisterCommonControls();
+}
 
 void AfxEnableControlContainer() {}
 

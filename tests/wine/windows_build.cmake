@@ -10,8 +10,5 @@ if(WIN32)
     set(CMAKE_CXX_STANDARD_REQUIRED ON)
     set(CMAKE_CXX_EXTENSIONS OFF)
     enable_testing()
-    # The desktop program's Windows resources, until gui/ builds for Windows
-    # and adds its win32 folder itself.
-    add_subdirectory(${PROJECT_SOURCE_DIR}/gui/win32 ${PROJECT_BINARY_DIR}/gui/win32)
     add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine ${PROJECT_BINARY_DIR}/tests/wine)
 endif()

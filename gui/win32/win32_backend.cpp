@@ -1,0 +1,212 @@
+#include "gui/win32/win32_backend.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <string>
+#include <utility>
+
+#include "gui/core/gui_services.h"
+#include "gui/core/runtime.h"
+#include "gui/win32/utf16.h"
+#include "gui/win32/win32_dialog_window.h"
+
+namespace velstro::gui::win32 {
+
+namespace {
+
+constexpr wchar_t kWakeClass[] = L"velstro.wake";
+constexpr UINT kWakeMessage = WM_APP + 1;
+
+// The .exe's own module: templates' icons and the program icon live there.
+HINSTANCE Module() {
+    return ::GetModuleHandleW(nullptr);
+}
+
+std::wstring Wide(std::string_view utf8) {
+    const std::u16string text = ToUtf16(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string Narrow(const wchar_t* text) {
+    std::u16string wide;
+    for (; *text != L'\0'; ++text) wide.push_back(static_cast<char16_t>(*text));
+    return ToUtf8(wide);
+}
+
+UINT BoxStyle(const MessageBoxRequest& request) {
+    // Errors carry the exclamation mark, the two success texts the
+    // information sign.
+    const UINT icon = (request.type & kBoxIconMask) == kBoxIconInformation ? MB_ICONINFORMATION
+                                                                           : MB_ICONEXCLAMATION;
+    return MB_OK | icon;
+}
+
+}  // namespace
+
+Win32Backend::Win32Backend() {
+    WNDCLASSEXW wake{};
+    wake.cbSize = sizeof(wake);
+    wake.lpfnWndProc = &Win32Backend::WakeProc;
+    wake.hInstance = Module();
+    wake.lpszClassName = kWakeClass;
+    ::RegisterClassExW(&wake);
+    wake_ = ::CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Module(),
+                              nullptr);
+    ::SetWindowLongPtrW(wake_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32Backend::~Win32Backend() {
+    {
+        std::lock_guard lock(boxes_->mutex);
+        boxes_->closing = true;
+    }
+    // A box ends its loop on WM_QUIT. Its thread may not have a queue yet,
+    // so the post is repeated until the thread is gone.
+    for (std::thread& box : boxThreads_) {
+        for (;;) {
+            std::vector<DWORD> open;
+            {
+                std::lock_guard lock(boxes_->mutex);
+                open = boxes_->running;
+            }
+            if (open.empty()) break;
+            for (DWORD id : open) ::PostThreadMessageW(id, WM_QUIT, 0, 0);
+            ::Sleep(10);
+        }
+        box.join();
+    }
+    if (wake_ != nullptr) {
+        ::SetWindowLongPtrW(wake_, GWLP_USERDATA, 0);
+        ::DestroyWindow(wake_);
+    }
+}
+
+LRESULT CALLBACK Win32Backend::WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kWakeMessage) {
+        auto* self = reinterpret_cast<Win32Backend*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self != nullptr) self->Dispatcher().RunPosted();
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Win32Backend::WakeUiThread() {
+    ::PostMessageW(wake_, kWakeMessage, 0, 0);
+}
+
+void Win32Backend::RegisterCommonControls() {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&controls);
+}
+
+std::unique_ptr<DialogPeer> Win32Backend::CreateDialogWindow(const DialogTemplate& dialog,
+                                                             DialogEvents& events) {
+    return std::make_unique<Win32DialogWindow>(*this, dialog, events);
+}
+
+void Win32Backend::RunModalLoop(HWND window, const bool& ended) {
+    levels_.push_back(window);
+    MSG msg{};
+    while (!ended && !ProgramEnding()) {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // WM_QUIT: hand it on to the loops outside this one.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got < 0) break;
+        if (!::IsDialogMessageW(window, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    levels_.pop_back();
+}
+
+void Win32Backend::EndAllModalLoops() {
+    // Every loop of this thread, the message boxes' and the file dialog's
+    // too, ends on WM_QUIT; ours also look at ProgramEnding.
+    ::PostQuitMessage(ProgramExitCode());
+}
+
+int Win32Backend::RunMessageBox(const MessageBoxRequest& request) {
+    ::MessageBoxW(TopWindow(), Wide(request.text).c_str(), Wide(request.caption).c_str(),
+                  BoxStyle(request));
+    return ProgramEnding() ? IDABORT : IDOK;
+}
+
+void Win32Backend::ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) {
+    // No owner: an owned box would disable the dialog under it, and the
+    // progress dialog must go on showing and taking Cancel.
+    boxThreads_.emplace_back([this, boxes = boxes_, text = Wide(request.text),
+                              caption = Wide(request.caption), style = BoxStyle(request),
+                              done = std::move(done)]() mutable {
+        {
+            std::lock_guard lock(boxes->mutex);
+            if (boxes->closing) return;
+            boxes->running.push_back(::GetCurrentThreadId());
+        }
+        ::MessageBoxW(nullptr, text.c_str(), caption.c_str(),
+                      style | MB_SETFOREGROUND | MB_TOPMOST);
+        std::lock_guard lock(boxes->mutex);
+        std::erase(boxes->running, ::GetCurrentThreadId());
+        if (boxes->closing) return;
+        Dispatcher().Post([answer = std::move(done)] { answer(IDOK); });
+    });
+}
+
+std::optional<std::string> Win32Backend::RunFileDialog(const FileDialogRequest& request) {
+    // "Name\0pattern;pattern\0...\0\0"
+    std::wstring filter;
+    for (const FileFilter& entry : request.filters) {
+        filter += Wide(entry.name);
+        filter.push_back(L'\0');
+        std::string patterns;
+        for (const std::string& pattern : entry.patterns) {
+            if (!patterns.empty()) patterns.push_back(';');
+            patterns += pattern;
+        }
+        filter += Wide(patterns);
+        filter.push_back(L'\0');
+    }
+    filter.push_back(L'\0');
+
+    // Longer than MAX_PATH: a deep path is not cut off.
+    std::wstring file(32768, L'\0');
+    const std::wstring initial = Wide(request.fileName);
+    initial.copy(file.data(), std::min(initial.size(), file.size() - 1));
+    const std::wstring extension = Wide(request.defaultExtension);
+
+    OPENFILENAMEW ofn{};
+    // The record size the program asks for is the one without the fields
+    // added in Windows 2000; its size on this build's word width.
+    ofn.lStructSize = request.recordSize != 0 && request.recordSize < sizeof(OPENFILENAMEW)
+                          ? OPENFILENAME_SIZE_VERSION_400W
+                          : sizeof(OPENFILENAMEW);
+    ofn.hwndOwner = TopWindow();
+    ofn.lpstrFilter = request.filters.empty() ? nullptr : filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    ofn.Flags = request.flags | OFN_EXPLORER;
+    const BOOL chosen = request.open ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
+    if (!chosen || ProgramEnding()) return std::nullopt;
+    return Narrow(file.c_str());
+}
+
+bool Win32Backend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
+    return StartPlatformWorker(proc, param, priority);
+}
+
+HICON Win32Backend::LoadIconOf(const IconResource* icon, bool big) {
+    if (icon == nullptr) return nullptr;
+    const int size = ::GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON);
+    return static_cast<HICON>(::LoadImageW(Module(), MAKEINTRESOURCEW(icon->id), IMAGE_ICON, size,
+                                           size, LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+}  // namespace velstro::gui::win32

@@ -1,0 +1,65 @@
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "gui/core/backend.h"
+
+namespace velstro::gui::win32 {
+
+// The backend on the Win32 API. Dialogs are made from in-memory templates
+// and run in a modal loop of our own, as the dialog manager's DialogBox
+// does; posts from other threads wake the UI thread through a message-only
+// window, which every modal loop of the thread (ours, a message box's, the
+// file dialog's) dispatches.
+class Win32Backend final : public Backend {
+  public:
+    Win32Backend();
+    ~Win32Backend() override;
+
+    std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
+                                                   DialogEvents& events) override;
+    int RunMessageBox(const MessageBoxRequest& request) override;
+    void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
+    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
+    bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
+    void EndAllModalLoops() override;
+    void WakeUiThread() override;
+    void RegisterCommonControls() override;
+
+    // For the dialog windows.
+    HWND TopWindow() const { return levels_.empty() ? nullptr : levels_.back(); }
+    // Runs the thread's messages, with dialog keys for window, until ended
+    // is true or the program ends.
+    void RunModalLoop(HWND window, const bool& ended);
+    // The program icon of resource id at the given size; shared, never
+    // destroyed by the caller.
+    static HICON LoadIconOf(const IconResource* icon, bool big);
+
+  private:
+    // Boxes that workers wait on run on threads of their own, so that the
+    // dialogs stay live; the backend takes them down when it goes.
+    struct BoxThreads {
+        std::mutex mutex;
+        bool closing = false;
+        std::vector<DWORD> running;  // thread ids of open boxes
+    };
+    static LRESULT CALLBACK WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND wake_ = nullptr;
+    std::vector<HWND> levels_;  // the modal windows, innermost last
+    std::shared_ptr<BoxThreads> boxes_ = std::make_shared<BoxThreads>();
+    std::vector<std::thread> boxThreads_;
+};
+
+}  // namespace velstro::gui::win32

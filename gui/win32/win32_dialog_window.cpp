@@ -1,0 +1,254 @@
+#include "gui/win32/win32_dialog_window.h"
+
+#include <commctrl.h>
+
+#include "gui/core/runtime.h"
+#include "gui/win32/dialog_template_bytes.h"
+#include "gui/win32/utf16.h"
+
+namespace velstro::gui::win32 {
+
+namespace {
+
+std::wstring Wide(std::string_view utf8) {
+    const std::u16string text = ToUtf16(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string Narrow(const std::wstring& text) {
+    return ToUtf8(std::u16string(text.begin(), text.end()));
+}
+
+std::string WindowText(HWND window) {
+    if (window == nullptr) return {};
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+}  // namespace
+
+Win32DialogWindow::Win32DialogWindow(Win32Backend& backend, const DialogTemplate& dialog,
+                                     DialogEvents& events)
+    : backend_(backend), template_(dialog), events_(events), owner_(backend.TopWindow()) {
+    // Shown by RunModal, once the dialog has filled its controls.
+    bytes_ = BuildDialogTemplate(dialog, dialog.style & ~static_cast<std::uint32_t>(WS_VISIBLE));
+    window_ = ::CreateDialogIndirectParamW(
+        ::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()), owner_,
+        &Win32DialogWindow::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+Win32DialogWindow::~Win32DialogWindow() {
+    if (window_ == nullptr) return;
+    // No handler may reach this object from here on.
+    ::SetWindowLongPtrW(window_, DWLP_USER, 0);
+    ::DestroyWindow(window_);  // takes the window's timers with it
+}
+
+INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+        auto* self = reinterpret_cast<Win32DialogWindow*>(lParam);
+        self->window_ = window;
+        return FALSE;  // RunModal gives the focus
+    }
+    auto* self = reinterpret_cast<Win32DialogWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
+    return self != nullptr ? self->OnMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND: {
+            // Buttons, and Enter and Esc from the dialog manager; the other
+            // controls' notifications are not commands of the dialog.
+            const int id = LOWORD(wParam);
+            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+            if (lParam != 0 && !IsPushButton(id)) return FALSE;
+            Send(MessageType::kCommand, static_cast<unsigned>(id));
+            return TRUE;
+        }
+        case WM_SYSCOMMAND: {
+            // The program's own entries and Close go to the dialog; moving,
+            // the keyboard menu and the rest stay with the dialog manager.
+            const auto command = static_cast<unsigned>(wParam & 0xFFF0);
+            if (command < 0xF000 || command == SC_CLOSE) {
+                Send(MessageType::kSysCommand, static_cast<unsigned>(wParam),
+                     static_cast<std::intptr_t>(lParam));
+                ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_TIMER:
+            Send(MessageType::kTimer, static_cast<unsigned>(wParam));
+            return TRUE;
+        case WM_PAINT:
+            // The dialog hears of it; the dialog manager paints.
+            Send(MessageType::kPaint, 0);
+            return FALSE;
+        case WM_QUERYDRAGICON: {
+            WindowMessage query{MessageType::kQueryDragIcon, 0};
+            events_.OnWindowMessage(query);
+            // Answered directly, not through DWLP_MSGRESULT.
+            return reinterpret_cast<INT_PTR>(Win32Backend::LoadIconOf(
+                reinterpret_cast<const IconResource*>(query.result), true));
+        }
+        default:
+            return FALSE;
+    }
+}
+
+void Win32DialogWindow::Send(MessageType type, unsigned id, std::intptr_t param) {
+    WindowMessage message{type, id, param};
+    events_.OnWindowMessage(message);
+}
+
+HWND Win32DialogWindow::Control(int id) const {
+    return window_ != nullptr ? ::GetDlgItem(window_, id) : nullptr;
+}
+
+bool Win32DialogWindow::IsPushButton(int id) const {
+    for (const ControlTemplate& control : template_.controls) {
+        if (control.id == id) return control.kind == ControlKind::kPushButton;
+    }
+    return false;
+}
+
+void Win32DialogWindow::CenterOverOwner() {
+    RECT area{};
+    if (owner_ != nullptr && !::IsIconic(owner_)) {
+        ::GetWindowRect(owner_, &area);
+    } else {
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    RECT own{};
+    ::GetWindowRect(window_, &own);
+    const int width = own.right - own.left;
+    const int height = own.bottom - own.top;
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    ::SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Win32DialogWindow::RunModal() {
+    if (window_ == nullptr) return -1;
+    // As DialogBox: the window under a modal dialog takes no input.
+    const bool disabledOwner = owner_ != nullptr && ::IsWindowEnabled(owner_);
+    if (disabledOwner) ::EnableWindow(owner_, FALSE);
+    CenterOverOwner();
+    ::ShowWindow(window_, SW_SHOW);
+    ::SetForegroundWindow(window_);
+    if (HWND first = ::GetNextDlgTabItem(window_, nullptr, FALSE)) {
+        ::SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    }
+
+    backend_.RunModalLoop(window_, ended_);
+
+    // The owner takes the input back before this window hides, so that the
+    // activation goes to it and not to another program.
+    if (disabledOwner) ::EnableWindow(owner_, TRUE);
+    if (owner_ != nullptr && ::GetActiveWindow() == window_) ::SetActiveWindow(owner_);
+    ::ShowWindow(window_, SW_HIDE);
+    return ended_ ? result_ : IDABORT;
+}
+
+void Win32DialogWindow::EndModal(int result) {
+    ended_ = true;
+    result_ = result;
+    // Wakes the loop, which then sees ended_.
+    if (window_ != nullptr) ::PostMessageW(window_, WM_NULL, 0, 0);
+}
+
+bool Win32DialogWindow::HasControl(int id) const {
+    return Control(id) != nullptr;
+}
+
+std::string Win32DialogWindow::GetText(int id) const {
+    // For a drop-down list, the window text is the selected entry's.
+    return WindowText(id == 0 ? window_ : Control(id));
+}
+
+void Win32DialogWindow::SetText(int id, const std::string& text) {
+    HWND target = id == 0 ? window_ : Control(id);
+    if (target != nullptr) ::SetWindowTextW(target, Wide(text).c_str());
+}
+
+int Win32DialogWindow::AddComboString(int id, const std::string& text) {
+    // The control sorts when its style says so.
+    const LRESULT at = ::SendDlgItemMessageW(window_, id, CB_ADDSTRING, 0,
+                                             reinterpret_cast<LPARAM>(Wide(text).c_str()));
+    return at < 0 ? -1 : static_cast<int>(at);
+}
+
+int Win32DialogWindow::InsertComboString(int id, int index, const std::string& text) {
+    const LRESULT at =
+        ::SendDlgItemMessageW(window_, id, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                              reinterpret_cast<LPARAM>(Wide(text).c_str()));
+    return at < 0 ? -1 : static_cast<int>(at);
+}
+
+int Win32DialogWindow::GetComboCount(int id) const {
+    const LRESULT count = ::SendDlgItemMessageW(window_, id, CB_GETCOUNT, 0, 0);
+    return count < 0 ? 0 : static_cast<int>(count);
+}
+
+std::string Win32DialogWindow::GetComboString(int id, int index) const {
+    const LRESULT length =
+        ::SendDlgItemMessageW(window_, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got = ::SendDlgItemMessageW(window_, id, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                              reinterpret_cast<LPARAM>(text.data()));
+    if (got < 0) return {};
+    text.resize(static_cast<std::size_t>(got));
+    return Narrow(text);
+}
+
+int Win32DialogWindow::GetComboSelection(int id) const {
+    const LRESULT selected = ::SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
+    return selected < 0 ? -1 : static_cast<int>(selected);
+}
+
+void Win32DialogWindow::SetComboSelection(int id, int index) {
+    ::SendDlgItemMessageW(window_, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void Win32DialogWindow::SetProgressRange(int id, int lower, int upper) {
+    // The 16-bit form: both ends in one value.
+    ::SendDlgItemMessageW(window_, id, PBM_SETRANGE, 0, MAKELPARAM(lower, upper));
+}
+
+void Win32DialogWindow::SetProgressPos(int id, int pos) {
+    ::SendDlgItemMessageW(window_, id, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+}
+
+void Win32DialogWindow::SetTimer(unsigned id, unsigned periodMs) {
+    ::SetTimer(window_, id, periodMs, nullptr);
+}
+
+void Win32DialogWindow::KillTimer(unsigned id) {
+    ::KillTimer(window_, id);
+}
+
+void Win32DialogWindow::AppendSystemMenuSeparator() {
+    if (HMENU menu = ::GetSystemMenu(window_, FALSE)) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+}
+
+void Win32DialogWindow::AppendSystemMenuItem(unsigned commandId, const std::string& text) {
+    if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
+        ::AppendMenuW(menu, MF_STRING, commandId, Wide(text).c_str());
+    }
+}
+
+void Win32DialogWindow::SetIcon(const IconResource* icon, bool big) {
+    ::SendMessageW(window_, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
+                   reinterpret_cast<LPARAM>(Win32Backend::LoadIconOf(icon, big)));
+}
+
+bool Win32DialogWindow::IsIconic() const {
+    return window_ != nullptr && ::IsIconic(window_);
+}
+
+}  // namespace velstro::gui::win32

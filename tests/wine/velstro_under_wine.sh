@@ -1,0 +1,142 @@
+#!/bin/bash
+# The Windows desktop program under Wine in a private X server, driven from
+# the keyboard like a user: the main dialog, the About box from the system
+# menu, the file-open dialog, and a whole upload against velstro-devsim,
+# which Wine knows as COM1. Screenshots of each dialog go to the output
+# folder.
+#
+# Usage: velstro_under_wine.sh VELSTRO_EXE DEVSIM OUTPUT_DIR
+# Exit status 77 (skipped) when Wine, Xvfb or the X tools are missing.
+set -u
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
+[ -n "$wine" ] || wine=$(command -v wine || true)
+[ -n "$wine" ] || skip "Wine is not installed (apt-get install wine wine64)"
+command -v wineserver >/dev/null || skip "wineserver is not installed"
+[ -f "${1:-}" ] || skip "no cross-built velstro.exe at '${1:-}' (scripts/windows-build.sh)"
+[ -x "${2:-}" ] || skip "no Linux velstro-devsim at '${2:-}' (scripts/windows-test.sh builds it)"
+
+VELSTRO=$(realpath "$1")
+DEVSIM=$(realpath "$2")
+OUT=$(realpath -m "$3")
+
+# shellcheck source=../gui/xvfb_lib.sh
+. "$(dirname "$0")/../gui/xvfb_lib.sh"
+
+export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+stop_wine() { wineserver -k >/dev/null 2>&1; }
+trap 'stop_wine; cleanup' EXIT
+
+# Waits up to $2 seconds for a visible window named exactly $1 other than
+# $3; prints its id.
+wait_named() {
+    local id
+    for _ in $(seq $(($2 * 10))); do
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+            [ "$id" != "${3:-none}" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+shot() {  # shot WINDOW NAME
+    sleep 0.5  # let the window finish painting
+    import -window "$1" "$OUT/$2.png" 2>/dev/null || fail "no screenshot of $2"
+}
+
+# A fresh prefix under a server that stays up: Wine rewrites its COM links
+# when it starts, so ours must come after. Windows draw their own frames
+# (there is no window manager here), and the Japanese texts ask for
+# "MS UI Gothic", which Wine finds as the IPA font, as Windows substitutes a
+# face it does not have.
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 || fail "wineserver did not start"
+"$wine" wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot failed"
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v 'MS UI Gothic' /d 'IPAPGothic' /f >/dev/null 2>&1
+
+"$DEVSIM" --once --save "$WORK/saved.bin" >"$WORK/devsim.out" 2>&1 &
+SIM=$!
+PIDS+=($SIM)
+for _ in $(seq 100); do [ -s "$WORK/devsim.out" ] && break; sleep 0.1; done
+pty=$(head -n 1 "$WORK/devsim.out")
+[ -e "$pty" ] || fail "velstro-devsim printed no terminal"
+ln -sfn "$pty" "$WINEPREFIX/dosdevices/com1"
+
+# Started outside the image's folder: the loader is found only because
+# choosing the image makes its folder the working directory.
+(cd "$WORK" && exec "$wine" "$VELSTRO") >"$WORK/velstro.log" 2>&1 &
+APP=$!
+PIDS+=($APP)
+main=$(wait_named velstro 60) || fail "the main dialog did not appear"
+shot "$main" velstro-wine-main
+
+# The About entry, the system menu's last (Wine puts an "About Wine" of its
+# own in there, with the same access key).
+press "$main" alt+space
+sleep 0.5
+xdotool key Up Return
+about=$(wait_named 'バージョン情報 velstro' 20) || fail "the system menu's About entry opened nothing"
+shot "$about" velstro-wine-about
+press "$about" Return
+wait_gone "$about" || fail "the About box stayed open"
+
+# Focus starts on Start; two tabs on is "Application Program".
+press "$main" Tab
+xdotool key Tab space
+chooser=$(wait_named Open 20) || fail "Application Program opened no file dialog"
+shot "$chooser" velstro-wine-open
+xdotool type --delay 10 "$(printf 'Z:%s/run/image.bin' "$WORK" | tr / '\\')"
+xdotool key Return
+wait_gone "$chooser" || fail "the file dialog stayed open"
+
+press "$main" Tab           # the image's name field
+xdotool key Tab Down        # the port list: COM1
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space   # back to Start
+progress=$(wait_named Dialog 20) || fail "Start opened no progress dialog"
+shot "$progress" velstro-wine-progress-idle
+press "$progress" Return    # OK, the default button
+
+sleep 2
+shot "$progress" velstro-wine-progress
+# A whole job ends with one box: the upload completed.
+box=$(wait_named velstro 120 "$main") || fail "no message box at the end of the job"
+shot "$box" velstro-wine-box
+press "$box" Return
+wait_gone "$box" || fail "the message box stayed open"
+
+for _ in $(seq 100); do kill -0 "$SIM" 2>/dev/null || break; sleep 0.1; done
+head -c 262144 "$WORK/run/image.bin" | cmp -s - "$WORK/saved.bin" ||
+    fail "the device's flash does not hold the image's first 262144 bytes"
+echo "PASS: whole upload, the device holds the image"
+
+press "$progress" Escape    # Cancel
+wait_gone "$progress" || fail "Cancel did not end the progress dialog"
+press "$main" Escape
+expect_exit "$APP" 0
+echo "PASS: velstro.exe ended with 0"
+
+# A port with nothing behind it: "Port Open Error" with the exclamation
+# mark, and the program ends with 1 once the box is dismissed.
+(cd "$WORK/run" && exec "$wine" "$VELSTRO") >"$WORK/velstro2.log" 2>&1 &
+APP=$!
+PIDS+=($APP)
+main=$(wait_named velstro 60) || fail "the main dialog did not appear a second time"
+press "$main" Tab
+xdotool key Tab Tab
+xdotool type --delay 10 image.bin
+xdotool key Tab Down Down Down                               # COM3
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space    # Start
+progress=$(wait_named Dialog 20) || fail "Start opened no progress dialog"
+press "$progress" Return
+box=$(wait_named velstro 30 "$main") || fail "no box after opening a port that is not there"
+shot "$box" velstro-wine-port-error
+press "$box" Return
+expect_exit "$APP" 1
+echo "PASS: a missing port ends velstro.exe with 1 after its box"
