@@ -8,7 +8,7 @@
 
 #include "gui/core/gui_services.h"
 #include "gui/core/runtime.h"
-#include "gui/win32/utf16.h"
+#include "gui/win32/wide_text.h"
 #include "gui/win32/win32_dialog_window.h"
 
 namespace velstro::gui::win32 {
@@ -21,17 +21,6 @@ constexpr UINT kWakeMessage = WM_APP + 1;
 // The .exe's own module: templates' icons and the program icon live there.
 HINSTANCE Module() {
     return ::GetModuleHandleW(nullptr);
-}
-
-std::wstring Wide(std::string_view utf8) {
-    const std::u16string text = ToUtf16(utf8);
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string Narrow(const wchar_t* text) {
-    std::u16string wide;
-    for (; *text != L'\0'; ++text) wide.push_back(static_cast<char16_t>(*text));
-    return ToUtf8(wide);
 }
 
 UINT BoxStyle(const MessageBoxRequest& request) {

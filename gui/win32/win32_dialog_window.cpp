@@ -4,20 +4,11 @@
 
 #include "gui/core/runtime.h"
 #include "gui/win32/dialog_template_bytes.h"
-#include "gui/win32/utf16.h"
+#include "gui/win32/wide_text.h"
 
 namespace velstro::gui::win32 {
 
 namespace {
-
-std::wstring Wide(std::string_view utf8) {
-    const std::u16string text = ToUtf16(utf8);
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string Narrow(const std::wstring& text) {
-    return ToUtf8(std::u16string(text.begin(), text.end()));
-}
 
 std::string WindowText(HWND window) {
     if (window == nullptr) return {};

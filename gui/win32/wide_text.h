@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gui/win32/utf16.h"
+
+// UTF-8 texts of the program as the W calls take them (wchar_t is UTF-16
+// on Windows), and back.
+
+namespace velstro::gui::win32 {
+
+inline std::wstring Wide(std::string_view utf8) {
+    const std::u16string text = ToUtf16(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+inline std::string Narrow(std::wstring_view text) {
+    return ToUtf8(std::u16string(text.begin(), text.end()));
+}
+
+}  // namespace velstro::gui::win32
