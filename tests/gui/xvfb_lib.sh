@@ -42,9 +42,13 @@ export XDG_RUNTIME_DIR="$WORK/xdg"
 export NO_AT_BRIDGE=1
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 
-# A free display number from the server itself.
+# A free display number from the server itself. -noreset: by default the
+# server resets whenever its last client leaves, and drops a client that
+# connects meanwhile. Every xdotool poll below is such a last client, so
+# the program's own connection at start-up would sometimes be refused
+# ("cannot open the display").
 exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -noreset -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 read -r -t 10 -u 5 display || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 export DISPLAY=":$display"
