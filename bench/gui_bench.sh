@@ -13,9 +13,7 @@ OUT=$(mktemp -d)
 # shellcheck source=../tests/gui/xvfb_lib.sh
 . "$top/tests/gui/xvfb_lib.sh"
 
-"$DEVSIM" --as COM1 --paced --once >"$WORK/devsim.out" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/devsim.out" ] && break; sleep 0.05; done
+start_devsim --as COM1 --paced --once
 
 # Start to mapped, five times.
 starts=()

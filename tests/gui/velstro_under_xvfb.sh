@@ -16,18 +16,12 @@ OUT=$(realpath -m "$3")
 . "$(dirname "$0")/xvfb_lib.sh"
 
 echo "--- a whole upload against velstro-devsim --as COM1"
-"$DEVSIM" --as COM1 --save "$WORK/saved.bin" --once --echo-delay-ms 1 >"$WORK/devsim.out" 2>&1 &
-SIM=$!
-PIDS+=($SIM)
-for _ in $(seq 100); do [ -s "$WORK/devsim.out" ] && break; sleep 0.1; done
-[ -s "$WORK/devsim.out" ] || fail "velstro-devsim printed no terminal"
+start_devsim --as COM1 --save "$WORK/saved.bin" --once --echo-delay-ms 1
 
 # Started outside the image's folder: the loader is found only because
 # choosing the image makes its folder the working directory.
-(cd "$WORK" && exec "$VELSTRO") >"$WORK/velstro1.log" 2>&1 &
-APP=$!
-PIDS+=($APP)
-main=$(wait_window velstro) || fail "the main dialog did not appear"
+start_velstro "$WORK" "$WORK/velstro1.log"
+main=$MAIN
 
 click_du "$main" 72 75 320 200           # Application Program
 chooser=$(wait_window Open) || fail "Application Program opened no file dialog"
@@ -73,17 +67,15 @@ wait_gone "$progress" || fail "Cancel did not end the progress dialog"
 click_du "$main" 262 37 320 200          # Cancel in the main dialog
 expect_exit "$APP" 0
 
-wait "$SIM" || fail "velstro-devsim saw no complete job: $(cat "$WORK/devsim.out")"
+reap "$SIM" || fail "velstro-devsim saw no complete job: $(cat "$WORK/devsim.out")"
 head -c 262144 "$WORK/run/image.bin" >"$WORK/expected.bin"
 cmp "$WORK/saved.bin" "$WORK/expected.bin" ||
     fail "the device holds other bytes than the image's first 262,144"
 echo "the device holds the image's first 262,144 bytes"
 
 echo "--- no port chosen: Port Open Error ends the program with 1"
-(cd "$WORK/run" && exec "$VELSTRO") >"$WORK/velstro2.log" 2>&1 &
-APP=$!
-PIDS+=($APP)
-main=$(wait_window velstro) || fail "the main dialog did not appear"
+start_velstro "$WORK/run" "$WORK/velstro2.log"
+main=$MAIN
 click_du "$main" 181 75 320 200
 xdotool type --delay 10 image.bin
 click_du "$main" 262 15 320 200          # Start

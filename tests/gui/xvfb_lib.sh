@@ -9,17 +9,45 @@ for tool in Xvfb xdotool xwininfo import; do
     fi
 done
 
-fail() {
-    echo "FAIL: $*" >&2
+# A failure report says which side failed: "velstro" for the program (a
+# crash, a freeze, a held port, a box that stays), "harness" for the rig
+# around it (the X server, the simulator, the tools). Either way the test
+# fails; the report carries the logs, the X server's state and the windows
+# on the screen. Without a working X server nothing said about the program
+# holds, so that is always the harness's failure.
+report() {
+    local side=$1 what=$2 server log id
+    if [ -z "${XVFB:-}" ]; then
+        server="no X server was started"
+    elif ! kill -0 "$XVFB" 2>/dev/null; then
+        wait "$XVFB"
+        server="the X server (Xvfb, pid $XVFB) has ended, status $?"
+        side="harness, not velstro"
+    elif ! xdpyinfo >/dev/null 2>&1; then
+        server="the X server (Xvfb, pid $XVFB) is running but refuses clients"
+        side="harness, not velstro"
+    else
+        server="the X server (Xvfb, pid $XVFB) is running and answers"
+    fi
+    echo "FAIL ($side): ${CONTEXT:+$CONTEXT: }$what" >&2
     for log in "$WORK"/*.log "$WORK"/devsim.out; do
         [ -s "$log" ] && { echo "--- $log"; cat "$log"; } >&2
     done
-    if [ -n "${DISPLAY:-}" ]; then
-        xdpyinfo >/dev/null 2>&1 || echo "(the X server no longer answers)" >&2
+    [ -s "$WORK/xvfb.log" ] || echo "--- $WORK/xvfb.log is empty" >&2
+    echo "--- $server" >&2
+    case $server in
+    *answers)
+        echo "--- visible windows:" >&2
+        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            echo "    $id \"$(xdotool getwindowname "$id" 2>/dev/null)\"" >&2
+        done
         import -window root "$OUT/failure.png" 2>/dev/null
-    fi
+        ;;
+    esac
     exit 1
 }
+fail() { report velstro "$*"; }
+harness_fail() { report "harness, not velstro" "$*"; }
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -29,6 +57,18 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+# Waits for our child $1 and drops it from PIDS, so that the clean-up never
+# signals a number the system has given to another process since (30 runs
+# go round a 32768-wide pid space quickly). Returns the child's status.
+reap() {
+    local pid status keep=()
+    wait "$1"
+    status=$?
+    for pid in "${PIDS[@]}"; do [ "$pid" = "$1" ] || keep+=("$pid"); done
+    PIDS=("${keep[@]}")
+    return "$status"
+}
 
 mkdir -p "$OUT" "$WORK/run" "$WORK/home" "$WORK/xdg"
 chmod 700 "$WORK/xdg"
@@ -49,8 +89,10 @@ unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 # ("cannot open the display").
 exec 5<> <(:)
 Xvfb -displayfd 5 -noreset -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-read -r -t 10 -u 5 display || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+XVFB=$!
+PIDS+=($XVFB)
+read -r -t 30 -u 5 display || harness_fail "Xvfb did not start"
+exec 5<&-
 export DISPLAY=":$display"
 
 # The loader and an image a little longer than the 262,144 bytes sent.
@@ -103,8 +145,48 @@ expect_exit() {
         sleep 0.1
     done
     kill -0 "$1" 2>/dev/null && fail "velstro did not end"
-    wait "$1"
+    reap "$1"
     status=$?
     [ "$status" -eq "$2" ] || fail "velstro ended with $status, expected $2"
 }
 
+# Starts velstro-devsim with arguments "$@" and waits up to 30 s for its
+# first line, the terminal's path; sets SIM and PTY. The output file is made
+# anew, so nothing an earlier simulator wrote there can be taken for it, and
+# only a whole line counts.
+start_devsim() {
+    local line=
+    rm -f "$WORK/devsim.out"
+    "$DEVSIM" "$@" >"$WORK/devsim.out" 2>&1 &
+    SIM=$!
+    PIDS+=($SIM)
+    for _ in $(seq 300); do
+        { IFS= read -r line <"$WORK/devsim.out"; } 2>/dev/null && break
+        if ! kill -0 "$SIM" 2>/dev/null; then
+            reap "$SIM"
+            harness_fail "velstro-devsim ended at start with status $?"
+        fi
+        sleep 0.1
+    done
+    case $line in
+    /dev/pts/*) PTY=$line ;;
+    "") harness_fail "velstro-devsim is running but printed no terminal within 30 s" ;;
+    *) harness_fail "velstro-devsim printed no terminal but: $line" ;;
+    esac
+}
+
+# Starts velstro in folder $1 with its output in $2 and waits for its main
+# dialog; sets APP and MAIN.
+start_velstro() {
+    (cd "$1" && exec "$VELSTRO") >"$2" 2>&1 &
+    APP=$!
+    PIDS+=($APP)
+    MAIN=$(wait_window velstro) && return 0
+    kill -0 "$APP" 2>/dev/null && fail "the main dialog did not appear (velstro is running)"
+    reap "$APP"
+    local status=$?
+    # velstro says this only when the X server turned its connection away.
+    grep -q "cannot open the display" "$2" &&
+        harness_fail "the X server refused velstro's connection (velstro ended with $status)"
+    fail "the main dialog did not appear (velstro ended with $status)"
+}
