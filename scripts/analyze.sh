@@ -8,7 +8,7 @@ build=build/default
 [ -f "$build/compile_commands.json" ] || { echo "build $build first (scripts/test.sh)"; exit 1; }
 
 sources=$(git ls-files 'engine/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
-    | grep -v -e '/win32/' -e '_win32' )
+    | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' )
 
 echo "== clang-tidy"
 printf '%s\n' $sources | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null

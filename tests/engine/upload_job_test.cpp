@@ -1,6 +1,5 @@
 #include "engine/upload_job.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,22 +9,15 @@
 #include <vector>
 
 #include "tests/support/engine_fixture.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/scripted_device.h"
 
 namespace {
 
+using velstro::test::OpenDescriptors;
 using velstro::test::PatternBytes;
 using velstro::test::WriteTempFile;
 using Bytes = std::vector<std::uint8_t>;
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = ::opendir("/proc/self/fd")) {
-        while (::readdir(d) != nullptr) ++n;
-        ::closedir(d);
-    }
-    return n;
-}
 
 class UploadJobTest : public velstro::test::EngineFixture {
   protected:

@@ -1,7 +1,6 @@
 // The simulator over a real pseudo-terminal, with the test as the host.
 #include "sim/device.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "sim/frame_check.h"
 #include "sim/protocol_bytes.h"
 #include "tests/sim/test_host.h"
+#include "tests/support/open_descriptors.h"
 
 namespace velstro::sim {
 namespace {
@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using testing::HostRead;
 using testing::HostResult;
 using testing::TestHost;
+using velstro::test::OpenDescriptors;
 
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
     std::vector<std::uint8_t> bytes(size);
@@ -28,15 +29,6 @@ std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
         b = static_cast<std::uint8_t>(seed >> 24);
     }
     return bytes;
-}
-
-int OpenDescriptors() {
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir) != nullptr) ++count;
-        ::closedir(dir);
-    }
-    return count;
 }
 
 // First position where two images differ, for a readable failure.

@@ -1,7 +1,5 @@
 #include "tests/stress/stress_fixture.h"
 
-#include <dirent.h>
-
 #include <cstdlib>
 #include <thread>
 
@@ -16,15 +14,6 @@ std::uint32_t SuiteSeed() {
     if (const char* s = std::getenv("VELSTRO_SEED"))
         return static_cast<std::uint32_t>(std::strtoul(s, nullptr, 0));
     return std::random_device{}();
-}
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = ::opendir("/proc/self/fd")) {
-        while (::readdir(d) != nullptr) ++n;
-        ::closedir(d);
-    }
-    return n;
 }
 
 int DescriptorsSettledAt(int expected, std::chrono::milliseconds limit) {

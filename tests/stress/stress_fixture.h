@@ -13,6 +13,7 @@
 #include "engine/upload_job.h"
 #include "sim/device.h"
 #include "tests/support/job_runner.h"
+#include "tests/support/open_descriptors.h"
 
 namespace velstro::test {
 
@@ -25,9 +26,6 @@ int JobCount(int shortCount, int soakCount);
 // The seed of a suite's random choices: VELSTRO_SEED when set, else fresh.
 // Printed with every failure so that a failing run can be repeated.
 std::uint32_t SuiteSeed();
-
-// Open descriptors of this process.
-int OpenDescriptors();
 
 // The count of open descriptors once it has come back to expected, or as it
 // stands after the limit: a descriptor closed by another thread a moment

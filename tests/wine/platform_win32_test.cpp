@@ -18,6 +18,7 @@
 #include "platform/win32/serial_port_win32.h"
 #include "platform/worker.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/open_descriptors.h"
 
 namespace {
 
@@ -60,6 +61,17 @@ TEST(Win32FileAccess, ReadsEveryByteAsStored) {
     while (ReadFile(fd, &b, 1) == 1) got.push_back(b);
     CloseFile(fd);
     EXPECT_EQ(got, bytes);
+}
+
+// The engine tests find a file left open by this count.
+TEST(Win32FileAccess, OpenFilesAreCounted) {
+    const std::string path = velstro::test::WriteTempFile("win32-count.bin", {1, 2, 3});
+    const int before = velstro::test::OpenDescriptors();
+    const int fd = OpenFileForReading(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(velstro::test::OpenDescriptors(), before + 1) << "an open file, counted";
+    CloseFile(fd);
+    EXPECT_EQ(velstro::test::OpenDescriptors(), before) << "the same file, closed";
 }
 
 TEST(Win32FileAccess, RefusesWhatIsNoRegularFile) {
