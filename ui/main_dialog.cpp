@@ -2,6 +2,7 @@
 
 #include "gui/core/file_dialog.h"
 #include "gui/core/message_box.h"
+#include "gui/core/paint_dc.h"
 #include "gui/core/win_app.h"
 #include "platform/serial_ports.h"
 #include "ui/about_dialog.h"
@@ -79,9 +80,20 @@ void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam) {
 }
 
 void CMainDlg::OnPaint() {
-    // A minimised window is drawn by the window manager from the icons that
-    // OnInitDialog set, so only the dialog's normal painting is left here.
-    CDialog::OnPaint();
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    // Minimised: the program icon in the middle of the window.
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, dc.GetSafeHdc(), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
 }
 
 HICON CMainDlg::OnQueryDragIcon() {

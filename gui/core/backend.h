@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,24 @@ class DialogPeer {
 
     virtual void SetIcon(const IconResource* icon, bool big) = 0;
     virtual bool IsIconic() const = 0;
+
+    // Painting by the dialog itself, for its minimised window. A paint
+    // context is the windowing system's handle, 0 where it has none; where a
+    // minimised window is never drawn by the program these do nothing.
+    virtual std::uintptr_t BeginPaint() { return 0; }
+    virtual void EndPaint(std::uintptr_t /*context*/) {}
+    virtual void DrawIcon(std::uintptr_t /*context*/, int /*x*/, int /*y*/,
+                          const IconResource* /*icon*/) {}
+    // A message to the window itself, answered by the windowing system.
+    virtual std::intptr_t SendWindowMessage(unsigned /*message*/, std::uintptr_t /*wParam*/,
+                                            std::intptr_t /*lParam*/) {
+        return 0;
+    }
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    virtual Size ClientSize() const = 0;
 };
 
 // Message box style bits that a backend reads.
@@ -122,6 +141,9 @@ class Backend {
     // Registers the system's common control classes where the windowing
     // system has such a step.
     virtual void RegisterCommonControls() {}
+
+    // A system metric (SM_ index), in pixels.
+    virtual int SystemMetric(int index) const = 0;
 
     // Any thread: the UI thread then runs Dispatcher().RunPosted() soon.
     // cppcheck-suppress pureVirtualCall ; called by the dispatcher, after construction

@@ -9,6 +9,10 @@
 using UINT = unsigned int;
 using UINT_PTR = std::uintptr_t;
 using LPARAM = std::intptr_t;
+using WPARAM = std::uintptr_t;
+using LRESULT = std::intptr_t;
+// A paint context of the windowing system; 0 is none.
+using HDC = std::uintptr_t;
 // An icon is its resource; nullptr is no icon.
 using HICON = const velstro::gui::IconResource*;
 
@@ -20,6 +24,13 @@ inline constexpr UINT ID_HELP = 0xE146;  // 57670
 
 // System commands (the id's lowest four bits are the framework's own).
 inline constexpr UINT SC_CLOSE = 0xF060;
+
+// Messages a window sends itself.
+inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
+
+// System metrics: the size of a large icon.
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
 
 // Which icon SetIcon sets.
 inline constexpr bool ICON_BIG = true;

@@ -39,6 +39,17 @@ bool CWnd::IsIconic() const {
     return peer_ != nullptr && peer_->IsIconic();
 }
 
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return peer_ != nullptr ? peer_->SendWindowMessage(message, wParam, lParam) : 0;
+}
+
+void CWnd::GetClientRect(CRect* rect) const {
+    if (rect == nullptr) return;
+    const velstro::gui::DialogPeer::Size size =
+        peer_ != nullptr ? peer_->ClientSize() : velstro::gui::DialogPeer::Size{};
+    *rect = CRect{0, 0, size.width, size.height};
+}
+
 UINT_PTR CWnd::SetTimer(UINT_PTR idEvent, UINT elapseMs, void* /*timerProc*/) {
     if (peer_ == nullptr || idEvent == 0) return 0;
     peer_->SetTimer(static_cast<unsigned>(idEvent), elapseMs);

@@ -9,6 +9,12 @@
 // its controls once the dialog has bound it (DDX_Control); an unbound CWnd
 // answers with empty values and ignores changes. UI thread only.
 
+struct CRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
 
@@ -38,11 +44,17 @@ class CWnd : public CCmdTarget {
     CMenu* GetSystemMenu(bool revert);
     void SetIcon(HICON icon, bool bigIcon);
     bool IsIconic() const;
+    // Sent to the window itself; answered by the windowing system.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    void GetClientRect(CRect* rect) const;
 
     // Timer messages arrive at the window's timer handler; no callback.
     UINT_PTR SetTimer(UINT_PTR idEvent, UINT elapseMs, void* timerProc);
     bool KillTimer(UINT_PTR idEvent);
 
+    // Framework side: the window that a paint context draws in (nullptr for
+    // a control or an unbound object).
+    velstro::gui::DialogPeer* PaintPeer() const { return id_ == 0 ? peer_ : nullptr; }
     // Framework side: ties this object to a window (id 0) or to a control.
     void Attach(velstro::gui::DialogPeer& peer, int id, bool hasSystemMenu);
     void Detach();

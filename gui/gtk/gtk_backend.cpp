@@ -216,6 +216,12 @@ bool GtkBackend::StartWorker(unsigned int (*proc)(void*), void* param, int prior
     return StartPlatformWorker(proc, param, priority);
 }
 
+int GtkBackend::SystemMetric(int index) const {
+    // The large icon is the 32-pixel picture, as GTK's dialog icons use.
+    constexpr int kIconWidth = 11, kIconHeight = 12;  // SM_CXICON, SM_CYICON
+    return index == kIconWidth || index == kIconHeight ? 32 : 0;
+}
+
 void GtkBackend::WakeUiThread() {
     // g_idle_add may be called from any thread and wakes the main context.
     g_idle_add_full(G_PRIORITY_DEFAULT, &GtkBackend::RunPostedThunk, this, nullptr);

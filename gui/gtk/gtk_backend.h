@@ -29,6 +29,7 @@ class GtkBackend : public Backend {
     bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
     void EndAllModalLoops() override;
     void WakeUiThread() override;
+    int SystemMetric(int index) const override;
 
     // For the dialog windows.
     BaseUnits UnitsFor(const DialogTemplate& dialog);

@@ -390,6 +390,11 @@ bool GtkDialogWindow::IsIconic() const {
     return surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
+DialogPeer::Size GtkDialogWindow::ClientSize() const {
+    return {gtk_widget_get_allocated_width(window_.get()),
+            gtk_widget_get_allocated_height(window_.get())};
+}
+
 void GtkDialogWindow::Send(MessageType type, unsigned id) {
     WindowMessage message{type, id};
     events_.OnWindowMessage(message);

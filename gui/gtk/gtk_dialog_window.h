@@ -40,6 +40,7 @@ class GtkDialogWindow final : public DialogPeer {
     void AppendSystemMenuItem(unsigned commandId, const std::string& text) override;
     void SetIcon(const IconResource* icon, bool big) override;
     bool IsIconic() const override;
+    Size ClientSize() const override;
 
   private:
     struct Control {

@@ -22,6 +22,7 @@ struct ScriptStep {
         kCancelFile,        // the file dialog is cancelled
         kAwaitPosted,       // waits for another thread's post and runs it
         kInspect,           // runs a look at the state, inside the loop
+        kMinimise,          // the window is minimised to id x text pixels and repainted
     };
     Kind kind;
     int id = 0;

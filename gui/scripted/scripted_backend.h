@@ -50,6 +50,9 @@ class ScriptedBackend : public Backend {
     ScriptedBackend& CancelFileDialog();
     ScriptedBackend& AwaitPosted();
     ScriptedBackend& Inspect(std::function<void()> look);
+    // The dialog is minimised, its client area width x height pixels, and
+    // the window asks it to paint.
+    ScriptedBackend& Minimise(int width, int height);
     bool ScriptDone() const { return script_.empty(); }
 
     // --- What happened ---
@@ -65,6 +68,8 @@ class ScriptedBackend : public Backend {
     // With run set, StartWorker also starts the thread; by default it only
     // records the start.
     void RunWorkers(bool run) { runWorkers_ = run; }
+    // The size of a large icon that SystemMetric reports.
+    int iconSize = 32;
 
     // --- Backend ---
     std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
@@ -75,6 +80,7 @@ class ScriptedBackend : public Backend {
     bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
     void EndAllModalLoops() override;
     void WakeUiThread() override;
+    int SystemMetric(int index) const override;
 
   private:
     friend class ScriptedDialog;

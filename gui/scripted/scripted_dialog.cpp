@@ -1,5 +1,7 @@
 #include "gui/scripted/scripted_dialog.h"
 
+#include <cstdlib>
+
 #include "gui/core/combo_order.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_types.h"
@@ -87,6 +89,11 @@ bool ScriptedDialog::Perform(const ScriptStep& step, std::string& fault) {
             }
             return true;
         }
+        case Kind::kMinimise:
+            iconic_ = true;
+            client_ = {step.id, std::atoi(step.text.c_str())};
+            Send(MessageType::kPaint, 0);
+            return true;
         case Kind::kSystemMenu:
             for (const MenuEntry& entry : systemMenu_) {
                 if (!entry.separator && entry.commandId == static_cast<unsigned>(step.id)) {
@@ -221,6 +228,28 @@ void ScriptedDialog::AppendSystemMenuItem(unsigned commandId, const std::string&
 
 void ScriptedDialog::SetIcon(const IconResource* icon, bool big) {
     (big ? bigIcon_ : smallIcon_) = icon;
+}
+
+std::uintptr_t ScriptedDialog::BeginPaint() {
+    const std::uintptr_t context = nextContext_++;
+    painting_.push_back("begin " + std::to_string(context));
+    return context;
+}
+
+void ScriptedDialog::EndPaint(std::uintptr_t context) {
+    painting_.push_back("end " + std::to_string(context));
+}
+
+void ScriptedDialog::DrawIcon(std::uintptr_t context, int x, int y, const IconResource* icon) {
+    painting_.push_back("icon " + std::to_string(context) + " " + std::to_string(x) + " " +
+                        std::to_string(y) + " " + std::to_string(icon != nullptr ? icon->id : 0));
+}
+
+std::intptr_t ScriptedDialog::SendWindowMessage(unsigned message, std::uintptr_t wParam,
+                                                std::intptr_t lParam) {
+    painting_.push_back("message " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                        std::to_string(lParam));
+    return 0;
 }
 
 }  // namespace velstro::gui::scripted

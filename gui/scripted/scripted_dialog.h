@@ -54,7 +54,13 @@ class ScriptedDialog : public DialogPeer {
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const std::string& text) override;
     void SetIcon(const IconResource* icon, bool big) override;
-    bool IsIconic() const override { return false; }
+    bool IsIconic() const override { return iconic_; }
+    std::uintptr_t BeginPaint() override;
+    void EndPaint(std::uintptr_t context) override;
+    void DrawIcon(std::uintptr_t context, int x, int y, const IconResource* icon) override;
+    std::intptr_t SendWindowMessage(unsigned message, std::uintptr_t wParam,
+                                    std::intptr_t lParam) override;
+    Size ClientSize() const override { return client_; }
 
     // For the tests' looks.
     const DialogTemplate& Template() const { return template_; }
@@ -65,6 +71,9 @@ class ScriptedDialog : public DialogPeer {
     const std::vector<MenuEntry>& SystemMenu() const { return systemMenu_; }
     const IconResource* BigIcon() const { return bigIcon_; }
     const IconResource* SmallIcon() const { return smallIcon_; }
+    // What the dialog's painting did, in order: "begin 1", "message 39 1 0",
+    // "icon 1 2 2 128", "end 1" (contexts, positions, the icon's id).
+    const std::vector<std::string>& Painting() const { return painting_; }
 
     // Carries out one dialog-level step; false when the step does not fit.
     bool Perform(const ScriptStep& step, std::string& fault);
@@ -81,6 +90,10 @@ class ScriptedDialog : public DialogPeer {
     std::vector<MenuEntry> systemMenu_;
     const IconResource* bigIcon_ = nullptr;
     const IconResource* smallIcon_ = nullptr;
+    bool iconic_ = false;
+    Size client_{};
+    std::uintptr_t nextContext_ = 1;
+    std::vector<std::string> painting_;
     bool ended_ = false;
     int result_ = 0;
 };

@@ -36,6 +36,7 @@ class Win32Backend final : public Backend {
     void EndAllModalLoops() override;
     void WakeUiThread() override;
     void RegisterCommonControls() override;
+    int SystemMetric(int index) const override { return ::GetSystemMetrics(index); }
 
     // For the dialog windows.
     HWND TopWindow() const { return levels_.empty() ? nullptr : levels_.back(); }

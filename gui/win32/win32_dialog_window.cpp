@@ -242,4 +242,27 @@ bool Win32DialogWindow::IsIconic() const {
     return window_ != nullptr && ::IsIconic(window_);
 }
 
+std::uintptr_t Win32DialogWindow::BeginPaint() {
+    return reinterpret_cast<std::uintptr_t>(::BeginPaint(window_, &paint_));
+}
+
+void Win32DialogWindow::EndPaint(std::uintptr_t context) {
+    if (context != 0) ::EndPaint(window_, &paint_);
+}
+
+void Win32DialogWindow::DrawIcon(std::uintptr_t context, int x, int y, const IconResource* icon) {
+    ::DrawIcon(reinterpret_cast<HDC>(context), x, y, Win32Backend::LoadIconOf(icon, true));
+}
+
+std::intptr_t Win32DialogWindow::SendWindowMessage(unsigned message, std::uintptr_t wParam,
+                                                   std::intptr_t lParam) {
+    return ::SendMessageW(window_, message, wParam, lParam);
+}
+
+DialogPeer::Size Win32DialogWindow::ClientSize() const {
+    RECT client{};
+    if (window_ != nullptr) ::GetClientRect(window_, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
 }  // namespace velstro::gui::win32

@@ -37,6 +37,12 @@ class Win32DialogWindow final : public DialogPeer {
     void AppendSystemMenuItem(unsigned commandId, const std::string& text) override;
     void SetIcon(const IconResource* icon, bool big) override;
     bool IsIconic() const override;
+    std::uintptr_t BeginPaint() override;
+    void EndPaint(std::uintptr_t context) override;
+    void DrawIcon(std::uintptr_t context, int x, int y, const IconResource* icon) override;
+    std::intptr_t SendWindowMessage(unsigned message, std::uintptr_t wParam,
+                                    std::intptr_t lParam) override;
+    Size ClientSize() const override;
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -52,6 +58,7 @@ class Win32DialogWindow final : public DialogPeer {
     std::vector<std::uint16_t> bytes_;  // the template, alive while the window is
     HWND owner_ = nullptr;
     HWND window_ = nullptr;
+    PAINTSTRUCT paint_{};  // of the paint context that is open
     bool ended_ = false;
     int result_ = 0;
 };

@@ -105,6 +105,37 @@ TEST_F(MainDialogTest, AboutEntryOpensTheAboutBoxWhichOkCloses) {
     EXPECT_EQ(backend.DialogsOpened(), (std::vector<int>{IDD_VELSTRO_DIALOG, IDD_ABOUTBOX}));
 }
 
+// Minimised, the dialog paints the program icon in the middle of its client
+// area, the halves truncated toward zero, after erasing the icon's
+// background with the same paint context.
+TEST_F(MainDialogTest, MinimisedWindowPaintsTheIconInTheMiddle) {
+    struct Case {
+        int width, height, iconSize;
+        int x, y;
+    };
+    const Case cases[] = {
+        {36, 36, 32, 2, 2},     // (36 - 32 + 1) / 2 = 2
+        {37, 40, 32, 3, 4},     // odd: the extra pixel goes right
+        {160, 28, 32, 64, -1},  // lower than the icon: (28 - 32 + 1) / 2 = -1
+        {20, 0, 32, -5, -15},   // negative halves go toward zero
+        {48, 48, 48, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", icon " +
+                     std::to_string(c.iconSize));
+        backend.iconSize = c.iconSize;
+        backend.Minimise(c.width, c.height)
+            .Inspect([&] {
+                const std::vector<std::string> want = {
+                    "begin 1", "message 39 1 0",
+                    "icon 1 " + std::to_string(c.x) + " " + std::to_string(c.y) + " 128", "end 1"};
+                EXPECT_EQ(Top().Painting(), want);
+            })
+            .PressEscape();
+        RunProgram();
+    }
+}
+
 TEST_F(MainDialogTest, ChosenFileShowsItsNameAndBecomesTheWorkingFolder) {
     const std::string image = MakeFile("image.bin");
     backend.Click(IDC_APP_PROGRAM)
