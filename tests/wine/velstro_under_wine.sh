@@ -44,6 +44,19 @@ wait_named() {
     done
     return 1
 }
+# Clicks an empty spot near the bottom-left corner of window $1, as a user
+# does to bring a window to the front.
+click_inside() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --sync $((X + 8)) $((Y + HEIGHT - 8)) click 1
+}
+# Clicks the OK button of message box $1 (centred, near the bottom).
+click_ok() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 23)) click 1
+}
 shot() {  # shot WINDOW NAME
     sleep 0.5  # let the window finish painting
     import -window "$1" "$OUT/$2.png" 2>/dev/null || fail "no screenshot of $2"
@@ -108,7 +121,15 @@ shot "$progress" velstro-wine-progress
 # A whole job ends with one box: the upload completed.
 box=$(wait_named velstro 120 "$main") || fail "no message box at the end of the job"
 shot "$box" velstro-wine-box
-press "$box" Return
+# The box holds only the worker: the progress dialog still takes the
+# user's click and Cancel.
+click_inside "$progress"
+xdotool key Escape
+wait_gone "$progress" || fail "the progress dialog froze while the worker's box was open"
+# Without a window manager Wine stacks the main dialog, active again, over
+# the box and keeps the keys there: the box is raised and its OK clicked.
+xdotool windowraise "$box"
+click_ok "$box"
 wait_gone "$box" || fail "the message box stayed open"
 
 for _ in $(seq 100); do kill -0 "$SIM" 2>/dev/null || break; sleep 0.1; done
@@ -116,8 +137,6 @@ head -c 262144 "$WORK/run/image.bin" | cmp -s - "$WORK/saved.bin" ||
     fail "the device's flash does not hold the image's first 262144 bytes"
 echo "PASS: whole upload, the device holds the image"
 
-press "$progress" Escape    # Cancel
-wait_gone "$progress" || fail "Cancel did not end the progress dialog"
 press "$main" Escape
 expect_exit "$APP" 0
 echo "PASS: velstro.exe ended with 0"
