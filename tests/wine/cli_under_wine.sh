@@ -12,15 +12,8 @@ cli_exe=${1:-}
 platform_tests=${2:-}
 devsim=${3:-}
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
-[ -n "$wine" ] || wine=$(command -v wine || true)
-[ -n "$wine" ] || skip "Wine is not installed (apt-get install wine wine64)"
-command -v wineserver >/dev/null || skip "wineserver is not installed"
+# shellcheck source=wine_lib.sh
+. "$(dirname "$0")/wine_lib.sh"
 [ -f "$cli_exe" ] || skip "no cross-built velstro-cli.exe at '$cli_exe' (scripts/windows-build.sh)"
 [ -f "$platform_tests" ] || skip "no platform_win32_tests.exe at '$platform_tests'"
 [ -x "$devsim" ] || skip "no Linux velstro-devsim at '$devsim' (scripts/windows-test.sh builds it)"

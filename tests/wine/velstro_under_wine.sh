@@ -9,15 +9,8 @@
 # Exit status 77 (skipped) when Wine, Xvfb or the X tools are missing.
 set -u
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
-[ -n "$wine" ] || wine=$(command -v wine || true)
-[ -n "$wine" ] || skip "Wine is not installed (apt-get install wine wine64)"
-command -v wineserver >/dev/null || skip "wineserver is not installed"
+# shellcheck source=wine_lib.sh
+. "$(dirname "$0")/wine_lib.sh"
 [ -f "${1:-}" ] || skip "no cross-built velstro.exe at '${1:-}' (scripts/windows-build.sh)"
 [ -x "${2:-}" ] || skip "no Linux velstro-devsim at '${2:-}' (scripts/windows-test.sh builds it)"
 
