@@ -1,52 +1,54 @@
 #include "sim/devsim_program.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 
+#include "platform/unique_fd.h"
 #include "sim/device.h"
 #include "sim/port_alias.h"
 #include "sim/protocol_bytes.h"
-#include "sim/wakeup.h"
 
 namespace velstro::sim {
 
 namespace {
 
-// The write end of the self-pipe that ends the run; the handler only writes
-// one byte to it.
-volatile sig_atomic_t g_interrupt_fd = -1;
-
-extern "C" void OnInterrupt(int) {
-    if (g_interrupt_fd >= 0) SignalFd(g_interrupt_fd);
-}
-
-// Routes SIGINT and SIGTERM to a wake-up pipe for as long as it lives.
-class InterruptPipe {
+// SIGINT and SIGTERM, blocked for as long as this lives, arrive as a
+// readable descriptor that the device's loop waits on with its others: no
+// handler runs, so no signal can land between a check and a wait.
+class InterruptSignals {
   public:
-    InterruptPipe() {
-        g_interrupt_fd = pipe_.write_fd();
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &old_int_);
-        ::sigaction(SIGTERM, &action, &old_term_);
+    InterruptSignals() {
+        sigset_t set;
+        ::sigemptyset(&set);
+        ::sigaddset(&set, SIGINT);
+        ::sigaddset(&set, SIGTERM);
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+        fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
     }
-    ~InterruptPipe() {
-        ::sigaction(SIGINT, &old_int_, nullptr);
-        ::sigaction(SIGTERM, &old_term_, nullptr);
-        g_interrupt_fd = -1;
+    ~InterruptSignals() {
+        // Taken here, the signal that ended the run does not end the
+        // process once it is unblocked.
+        signalfd_siginfo info{};
+        while (fd_.get() >= 0 && ::read(fd_.get(), &info, sizeof info) == sizeof info) {
+        }
+        fd_.reset();
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
-    InterruptPipe(const InterruptPipe&) = delete;
-    InterruptPipe& operator=(const InterruptPipe&) = delete;
+    InterruptSignals(const InterruptSignals&) = delete;
+    InterruptSignals& operator=(const InterruptSignals&) = delete;
 
-    int read_fd() const { return pipe_.read_fd(); }
+    int read_fd() const { return fd_.get(); }
 
   private:
-    Wakeup pipe_;
-    struct sigaction old_int_ {};
-    struct sigaction old_term_ {};
+    platform::UniqueFd fd_;
+    sigset_t old_{};
 };
 
 bool SaveImage(const std::string& path, const std::vector<std::uint8_t>& flash) {
@@ -63,10 +65,14 @@ std::string Where(const JobReport& job) {
 }  // namespace
 
 int RunDevsim(const DevsimOptions& options, std::ostream& out, std::ostream& err) {
-    InterruptPipe interrupt;
+    InterruptSignals interrupt;
     Device device(options.device);
     std::string error;
-    if (!interrupt.read_fd() || !device.Open(&error)) {
+    if (interrupt.read_fd() < 0) {
+        err << "velstro-devsim: cannot wait for Ctrl-C: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    if (!device.Open(&error)) {
         err << "velstro-devsim: cannot make a pseudo-terminal: " << error << "\n";
         return 1;
     }
