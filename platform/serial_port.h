@@ -43,4 +43,11 @@ struct OpenResult {
     std::string path;    // the device the name stood for, when it got that far
 };
 
+// Opens a serial port of this system by name for the device: exclusive,
+// 38400 8N1, nothing translated, DTR off and RTS on, reads that end after
+// about 10 ms and writes without a time limit. On POSIX the name is a path,
+// or COMn through the user's alias; on Windows "COM1", with "COM10" and
+// above reaching the device namespace.
+OpenResult OpenSerialPort(const std::string& name);
+
 }  // namespace velstro::platform

@@ -1,5 +1,3 @@
-#include "platform/posix/serial_port_posix.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -17,6 +15,7 @@
 
 #include "platform/port_names.h"
 #include "platform/posix/low_latency_linux.h"
+#include "platform/serial_port.h"
 #include "platform/unique_fd.h"
 
 namespace velstro::platform {
@@ -148,7 +147,7 @@ class PosixSerialPort final : public SerialPort {
 
 }  // namespace
 
-OpenResult OpenPosixSerialPort(const std::string& name) {
+OpenResult OpenSerialPort(const std::string& name) {
     OpenResult result;
     if (name.empty()) {
         result.failure = OpenFailure::kNoSuchPort;

@@ -1,5 +1,3 @@
-#include "platform/win32/serial_port_win32.h"
-
 #include <windows.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <mutex>
 
 #include "platform/port_names.h"
+#include "platform/serial_port.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_handle.h"
 
@@ -145,7 +144,7 @@ class Win32SerialPort final : public SerialPort {
 
 }  // namespace
 
-OpenResult OpenWin32SerialPort(const std::string& name) {
+OpenResult OpenSerialPort(const std::string& name) {
     OpenResult result;
     if (name.empty()) {
         result.failure = OpenFailure::kNoSuchPort;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/posix/serial_port_posix.h"
+#include "platform/serial_port.h"
 #include "platform/unique_fd.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
@@ -107,7 +107,7 @@ TEST_P(CliFailures, EndsWithItsMessageAndStatus) {
     EXPECT_EQ(MessagesIn(err), c.messages) << err;
     // Whatever happened, the port is free again.
     if (!c.hangUpAt) {
-        auto again = velstro::platform::OpenPosixSerialPort(port);
+        auto again = velstro::platform::OpenSerialPort(port);
         EXPECT_TRUE(again.port) << "expected the port released: " << again.detail;
     }
 }
@@ -173,7 +173,7 @@ TEST_F(CliTest, CtrlCCancelsAndReleasesThePort) {
     ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kFrame, 20}, 30s));
     cli.Signal(SIGINT);
     EXPECT_EQ(cli.Wait(10s), 130) << cli.err();
-    auto again = velstro::platform::OpenPosixSerialPort(port);
+    auto again = velstro::platform::OpenSerialPort(port);
     EXPECT_TRUE(again.port) << "expected the port released after Ctrl-C: " << again.detail;
 }
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/upload_job.h"
-#include "platform/posix/serial_port_posix.h"
+#include "platform/serial_port.h"
 #include "platform/services.h"
 #include "platform/worker.h"
 #include "tests/e2e/sim_fixture.h"
@@ -34,7 +34,7 @@ TEST_F(EngineOverPty, AbortFreesThePortAtOnceAndTheNextJobCompletes) {
     ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kFrame, 100}, 30s));
     runner.uploader().Abort();
     // Abort returns with the port released: another opener gets it now.
-    auto other = velstro::platform::OpenPosixSerialPort(port);
+    auto other = velstro::platform::OpenSerialPort(port);
     EXPECT_TRUE(other.port) << "expected the port free right after Abort: " << other.detail;
     other.port.reset();
     EXPECT_TRUE(WaitDone(5s));

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "engine/upload_job.h"
-#include "platform/posix/serial_port_posix.h"
+#include "platform/serial_port.h"
 #include "platform/services.h"
 #include "platform/worker.h"
 #include "tests/e2e/sim_fixture.h"
@@ -67,7 +67,7 @@ TEST_P(HangUp, EndsTheJobAtOnceAndReleasesThePort) {
     velstro::sim::Device again{DeviceConfig{}};
     std::string error;
     ASSERT_TRUE(again.Start(&error)) << error;
-    auto reopened = velstro::platform::OpenPosixSerialPort(again.slave_path());
+    auto reopened = velstro::platform::OpenSerialPort(again.slave_path());
     EXPECT_TRUE(reopened.port) << "expected the new line to open: " << reopened.detail;
 }
 

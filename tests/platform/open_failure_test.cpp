@@ -12,15 +12,15 @@
 #include <string>
 
 #include "platform/open_failure_text.h"
-#include "platform/posix/serial_port_posix.h"
+#include "platform/serial_port.h"
 #include "tests/platform/pty_pair.h"
 
 namespace {
 
 using velstro::platform::DescribeOpenFailure;
 using velstro::platform::OpenFailure;
-using velstro::platform::OpenPosixSerialPort;
 using velstro::platform::OpenResult;
+using velstro::platform::OpenSerialPort;
 using velstro::platform::UniqueFd;
 using velstro::test::PtyPair;
 
@@ -30,7 +30,7 @@ struct Seen {
 };
 
 Seen Open(const std::string& path) {
-    OpenResult r = OpenPosixSerialPort(path);
+    OpenResult r = OpenSerialPort(path);
     return {r.failure, DescribeOpenFailure(r)};
 }
 
@@ -44,7 +44,7 @@ Seen OpenAsNobody(const std::string& path) {
     if (child == 0) {
         ::close(fds[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
-        OpenResult r = OpenPosixSerialPort(path);
+        OpenResult r = OpenSerialPort(path);
         std::string out =
             std::to_string(static_cast<int>(r.failure)) + "\n" + DescribeOpenFailure(r);
         (void)!::write(fds[1], out.data(), out.size());
@@ -128,7 +128,7 @@ TEST(OpenFailureReasons, PermissionHintNamesTheGroupThatOwnsTheNode) {
 TEST(OpenFailureReasons, SuccessHasNoReason) {
     PtyPair pty;
     ASSERT_TRUE(pty.master.valid());
-    OpenResult r = OpenPosixSerialPort(pty.slavePath);
+    OpenResult r = OpenSerialPort(pty.slavePath);
     ASSERT_TRUE(r.port) << r.detail;
     EXPECT_EQ(DescribeOpenFailure(r), "");
 }

@@ -1,3 +1,5 @@
+#include "platform/serial_port.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,14 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/serial_port_posix.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
 
 using velstro::platform::OpenFailure;
-using velstro::platform::OpenPosixSerialPort;
+using velstro::platform::OpenSerialPort;
 using velstro::platform::ReadOutcome;
 using velstro::test::PtyPair;
 
@@ -37,10 +38,10 @@ std::vector<std::uint8_t> ReadMaster(int fd, std::size_t n) {
 }
 
 class SerialPortTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(pty.master.valid());
-        auto opened = OpenPosixSerialPort(pty.slavePath);
+        auto opened = OpenSerialPort(pty.slavePath);
         ASSERT_TRUE(opened.port) << "expected " << pty.slavePath << " to open: " << opened.detail;
         port = std::move(opened.port);
     }
@@ -55,7 +56,8 @@ TEST_F(SerialPortTest, LineIsRaw38400EightNOne) {
     EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B38400));
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u) << "expected no parity and one stop bit";
-    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | ISTRIP), 0u) << "expected no translation";
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | ISTRIP), 0u)
+        << "expected no translation";
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
 }
@@ -107,11 +109,11 @@ TEST_F(SerialPortTest, CloseFromAnotherThreadWakesAPendingWrite) {
 }
 
 TEST_F(SerialPortTest, PortIsExclusiveUntilClosed) {
-    auto second = OpenPosixSerialPort(pty.slavePath);
+    auto second = OpenSerialPort(pty.slavePath);
     EXPECT_FALSE(second.port);
     EXPECT_EQ(second.failure, OpenFailure::kBusy) << second.detail;
     port->Close();
-    auto third = OpenPosixSerialPort(pty.slavePath);
+    auto third = OpenSerialPort(pty.slavePath);
     EXPECT_TRUE(third.port) << "expected the port free at once after Close: " << third.detail;
 }
 
@@ -124,7 +126,7 @@ TEST(SerialPortOpen, FailuresSayWhy) {
                  {"/dev/velstro-no-such-port", OpenFailure::kNoSuchPort},
                  {file, OpenFailure::kNotASerialPort}};
     for (const auto& c : cases) {
-        auto r = OpenPosixSerialPort(c.name);
+        auto r = OpenSerialPort(c.name);
         EXPECT_FALSE(r.port) << "'" << c.name << "' must not open";
         EXPECT_EQ(r.failure, c.failure) << "for '" << c.name << "': " << r.detail;
     }

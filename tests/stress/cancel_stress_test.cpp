@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/posix/serial_port_posix.h"
+#include "platform/serial_port.h"
 #include "tests/stress/stress_fixture.h"
 #include "tests/support/engine_fixture.h"
 
@@ -46,7 +46,7 @@ TEST(CancelStress, AbortAtRandomInstantsLeavesNothingBehind) {
                 runner.uploader().Abort();
                 if (wasOpen) {
                     // Abort returns with the port released.
-                    auto other = velstro::platform::OpenPosixSerialPort(port);
+                    auto other = velstro::platform::OpenSerialPort(port);
                     double ms = std::chrono::duration<double, std::milli>(
                                     std::chrono::steady_clock::now() - abortAt)
                                     .count();

@@ -15,7 +15,7 @@
 
 #include "platform/file_access.h"
 #include "platform/port_names.h"
-#include "platform/win32/serial_port_win32.h"
+#include "platform/serial_port.h"
 #include "platform/worker.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/open_descriptors.h"
@@ -105,7 +105,7 @@ TEST(Win32SerialPortOpen, FailuresSayWhy) {
         {regular, OpenFailure::kNotASerialPort},
     };
     for (const Case& c : cases) {
-        OpenResult r = OpenWin32SerialPort(c.name);
+        OpenResult r = OpenSerialPort(c.name);
         EXPECT_EQ(r.port, nullptr) << c.name;
         EXPECT_EQ(r.failure, c.failure) << c.name << ": " << r.detail;
     }
@@ -158,7 +158,7 @@ TEST_F(Win32SerialPortOnLine, SetsTheLineAndKeepsTheRest) {
     EXPECT_TRUE(::SetCommState(h, &before));
     ::CloseHandle(h);
 
-    OpenResult r = OpenWin32SerialPort(portName);
+    OpenResult r = OpenSerialPort(portName);
     ASSERT_NE(r.port, nullptr) << r.detail;
     r.port->Close();
 
@@ -174,7 +174,7 @@ TEST_F(Win32SerialPortOnLine, SetsTheLineAndKeepsTheRest) {
 // The device answers the bit-rate probe 0x00 with 0x00; reads in between
 // bring no byte rather than failing.
 TEST_F(Win32SerialPortOnLine, ProbeIsAnswered) {
-    OpenResult r = OpenWin32SerialPort(portName);
+    OpenResult r = OpenSerialPort(portName);
     ASSERT_NE(r.port, nullptr) << r.detail;
     const std::uint8_t probe = 0x00;
     ReadOutcome outcome = ReadOutcome::kNoByte;
@@ -192,7 +192,7 @@ TEST_F(Win32SerialPortOnLine, ProbeIsAnswered) {
 // Close from another thread while the worker reads in a loop: the reader
 // fails out, and every later read and write fails too.
 TEST_F(Win32SerialPortOnLine, CloseFromAnotherThreadEndsTheReader) {
-    OpenResult r = OpenWin32SerialPort(portName);
+    OpenResult r = OpenSerialPort(portName);
     ASSERT_NE(r.port, nullptr) << r.detail;
     SerialPort& port = *r.port;
     std::atomic<int> reads{0};

@@ -1,14 +1,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/posix/serial_port_posix.h"
+#include "platform/serial_port.h"
 #include "platform/services.h"
 
 namespace velstro::platform {
 
 Services RealServices() {
     Services s;
-    s.openPort = OpenPosixSerialPort;
+    s.openPort = OpenSerialPort;
     s.clock = [] { return std::time(nullptr); };
     // Without a window the message is a line of its own on standard error,
     // counted as dismissed at once.
