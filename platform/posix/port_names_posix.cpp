@@ -39,18 +39,6 @@ std::string PortAliasDirectory(bool create) {
     return ports;
 }
 
-bool IsComName(const std::string& name, int* number) {
-    if (name.size() < 4 || name.compare(0, 3, "COM") != 0 || name[3] == '0') return false;
-    int n = 0;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        char c = name[i];
-        if (c < '0' || c > '9' || n > 99999) return false;
-        n = n * 10 + (c - '0');
-    }
-    if (number != nullptr) *number = n;
-    return true;
-}
-
 std::string ResolvePortName(const std::string& name) {
     int n = 0;
     if (name.find('/') != std::string::npos || !IsComName(name, &n)) return name;
