@@ -218,8 +218,7 @@ bool GtkBackend::StartWorker(unsigned int (*proc)(void*), void* param, int prior
 
 int GtkBackend::SystemMetric(int index) const {
     // The large icon is the 32-pixel picture, as GTK's dialog icons use.
-    constexpr int kIconWidth = 11, kIconHeight = 12;  // SM_CXICON, SM_CYICON
-    return index == kIconWidth || index == kIconHeight ? 32 : 0;
+    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
 }
 
 void GtkBackend::WakeUiThread() {

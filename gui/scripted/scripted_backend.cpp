@@ -51,8 +51,7 @@ ScriptedBackend& ScriptedBackend::Minimise(int width, int height) {
     return Queue(ScriptStep::Kind::kMinimise, width, std::to_string(height));
 }
 int ScriptedBackend::SystemMetric(int index) const {
-    constexpr int kIconWidth = 11, kIconHeight = 12;  // SM_CXICON, SM_CYICON
-    return index == kIconWidth || index == kIconHeight ? iconSize : 0;
+    return index == SM_CXICON || index == SM_CYICON ? iconSize : 0;
 }
 ScriptedBackend& ScriptedBackend::DismissBox() {
     return Queue(ScriptStep::Kind::kDismissBox);

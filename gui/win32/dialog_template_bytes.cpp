@@ -32,7 +32,6 @@ class Words {
         if (words_.size() % 2 != 0) Word(0);
     }
     std::vector<std::uint16_t> Take() { return std::move(words_); }
-    std::size_t Size() const { return words_.size(); }
 
   private:
     std::vector<std::uint16_t> words_;
