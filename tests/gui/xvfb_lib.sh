@@ -99,11 +99,11 @@ export DISPLAY=":$display"
 head -c 3000 /dev/urandom >"$WORK/run/h8s_user.bin"
 head -c 300000 /dev/urandom >"$WORK/run/image.bin"
 
-# Waits up to 20 s for a visible window whose name is exactly $1 and that
-# is not $2; prints its id.
+# Waits up to $3 seconds (default 20) for a visible window whose name is
+# exactly $1 and that is not $2 ("none": any); prints its id.
 wait_window() {
     local name=$1 other=${2:-none} id
-    for _ in $(seq 200); do
+    for _ in $(seq $((${3:-20} * 10))); do
         for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
             if [ "$id" != "$other" ]; then
                 echo "$id"

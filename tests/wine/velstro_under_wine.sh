@@ -25,18 +25,6 @@ export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml
 stop_wine() { wineserver -k >/dev/null 2>&1; }
 trap 'stop_wine; cleanup' EXIT
 
-# Waits up to $2 seconds for a visible window named exactly $1 other than
-# $3; prints its id.
-wait_named() {
-    local id
-    for _ in $(seq $(($2 * 10))); do
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            [ "$id" != "${3:-none}" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
 # Clicks an empty spot near the bottom-left corner of window $1, as a user
 # does to bring a window to the front.
 click_inside() {
@@ -80,7 +68,7 @@ ln -sfn "$pty" "$WINEPREFIX/dosdevices/com1"
 (cd "$WORK" && exec "$wine" "$VELSTRO") >"$WORK/velstro.log" 2>&1 &
 APP=$!
 PIDS+=($APP)
-main=$(wait_named velstro 60) || fail "the main dialog did not appear"
+main=$(wait_window velstro none 60) || fail "the main dialog did not appear"
 shot "$main" velstro-wine-main
 
 # The About entry, the system menu's last (Wine puts an "About Wine" of its
@@ -88,7 +76,7 @@ shot "$main" velstro-wine-main
 press "$main" alt+space
 sleep 0.5
 xdotool key Up Return
-about=$(wait_named 'バージョン情報 velstro' 20) || fail "the system menu's About entry opened nothing"
+about=$(wait_window 'バージョン情報 velstro' none 20) || fail "the system menu's About entry opened nothing"
 shot "$about" velstro-wine-about
 press "$about" Return
 wait_gone "$about" || fail "the About box stayed open"
@@ -96,7 +84,7 @@ wait_gone "$about" || fail "the About box stayed open"
 # Focus starts on Start; two tabs on is "Application Program".
 press "$main" Tab
 xdotool key Tab space
-chooser=$(wait_named Open 20) || fail "Application Program opened no file dialog"
+chooser=$(wait_window Open none 20) || fail "Application Program opened no file dialog"
 shot "$chooser" velstro-wine-open
 xdotool type --delay 10 "$(printf 'Z:%s/run/image.bin' "$WORK" | tr / '\\')"
 xdotool key Return
@@ -105,14 +93,14 @@ wait_gone "$chooser" || fail "the file dialog stayed open"
 press "$main" Tab           # the image's name field
 xdotool key Tab Down        # the port list: COM1
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space   # back to Start
-progress=$(wait_named Dialog 20) || fail "Start opened no progress dialog"
+progress=$(wait_window Dialog none 20) || fail "Start opened no progress dialog"
 shot "$progress" velstro-wine-progress-idle
 press "$progress" Return    # OK, the default button
 
 sleep 2
 shot "$progress" velstro-wine-progress
 # A whole job ends with one box: the upload completed.
-box=$(wait_named velstro 120 "$main") || fail "no message box at the end of the job"
+box=$(wait_window velstro "$main" 120) || fail "no message box at the end of the job"
 shot "$box" velstro-wine-box
 # The box holds only the worker: the progress dialog still takes the
 # user's click and Cancel.
@@ -139,15 +127,15 @@ echo "PASS: velstro.exe ended with 0"
 (cd "$WORK/run" && exec "$wine" "$VELSTRO") >"$WORK/velstro2.log" 2>&1 &
 APP=$!
 PIDS+=($APP)
-main=$(wait_named velstro 60) || fail "the main dialog did not appear a second time"
+main=$(wait_window velstro none 60) || fail "the main dialog did not appear a second time"
 press "$main" Tab
 xdotool key Tab Tab
 xdotool type --delay 10 image.bin
 xdotool key Tab Down Down Down                               # COM3
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space    # Start
-progress=$(wait_named Dialog 20) || fail "Start opened no progress dialog"
+progress=$(wait_window Dialog none 20) || fail "Start opened no progress dialog"
 press "$progress" Return
-box=$(wait_named velstro 30 "$main") || fail "no box after opening a port that is not there"
+box=$(wait_window velstro "$main" 30) || fail "no box after opening a port that is not there"
 shot "$box" velstro-wine-port-error
 press "$box" Return
 expect_exit "$APP" 1
