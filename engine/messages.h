@@ -10,6 +10,9 @@ inline constexpr const char* kLoaderSizeOver = "[E-16]  LOADER file size over !"
 // before its length goes out.
 inline constexpr const char* kLoaderEmpty = "[E-17]  LOADER file size zero !";
 inline constexpr const char* kUploadIncomplete = "[E-90]  Upload in compleat !";
+// The port failed under a running job although nobody cancelled it: an
+// adapter unplugged, a line hung up.
+inline constexpr const char* kPortLost = "[E-91]  Port connection lost !";
 inline constexpr const char* kEraseError = "Erase Error !!";
 inline constexpr const char* kImageOpenError = "Can not open file : Application Program";
 inline constexpr const char* kChecksumFinished = "Upload finished. Checksum :";

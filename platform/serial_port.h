@@ -29,8 +29,14 @@ class SerialPort {
     // fails or is closed meanwhile.
     virtual bool Write(const std::uint8_t* data, std::size_t count) = 0;
 
-    // Releases the port (lock and descriptor) once; later calls do nothing.
+    // Releases the port (lock and descriptor) once, putting back the line
+    // settings it found; later calls do nothing.
     virtual void Close() = 0;
+
+    // Why the last ReadByte or Write failed when Close had not been called
+    // (a hung-up line, an unplugged adapter), in the system's words; empty
+    // when unknown. Same thread as ReadByte and Write.
+    virtual std::string FailureReason() const { return {}; }
 };
 
 // Why a port could not be opened, for the user's hint.
