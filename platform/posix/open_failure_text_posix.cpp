@@ -39,6 +39,8 @@ std::string DescribeOpenFailure(const OpenResult& result) {
         }
         case OpenFailure::kNotASerialPort:
             return path + " is not a serial port.";
+        case OpenFailure::kOwnTerminal:
+            return path + " is this program's own terminal, not a device";
         case OpenFailure::kOther:
             break;
     }

@@ -15,6 +15,7 @@
 
 #include "platform/port_names.h"
 #include "platform/posix/low_latency_linux.h"
+#include "platform/posix/own_terminal_linux.h"
 #include "platform/serial_port.h"
 #include "platform/unique_fd.h"
 
@@ -165,6 +166,12 @@ OpenResult OpenSerialPort(const std::string& name) {
     if (!::isatty(fd.get())) {
         result.failure = OpenFailure::kNotASerialPort;
         result.detail = path + ": not a serial port";
+        return result;
+    }
+    // Before anything is set or sent: the user's own terminal is no device.
+    if (IsOwnTerminal(fd.get())) {
+        result.failure = OpenFailure::kOwnTerminal;
+        result.detail = path + ": this program's own terminal";
         return result;
     }
     // TIOCEXCL keeps other openers out, but not root; flock covers that and
