@@ -75,6 +75,13 @@ OpenFailure FailureOf(int err) {
     }
 }
 
+// TIOCEXCL keeps out every opener but root, so root must ask: a port another
+// program made exclusive is in use even when our open succeeded.
+bool ExclusiveElsewhere(int fd) {
+    int exclusive = 0;
+    return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
 class PosixSerialPort final : public SerialPort {
   public:
     PosixSerialPort(UniqueFd fd, UniqueFd wake, std::optional<int> flagsBefore)
@@ -176,7 +183,7 @@ OpenResult OpenSerialPort(const std::string& name) {
     }
     // TIOCEXCL keeps other openers out, but not root; flock covers that and
     // programs that honour it.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (ExclusiveElsewhere(fd.get()) || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         result.failure = OpenFailure::kBusy;
         result.detail = path + ": held by another program";
         return result;
