@@ -46,7 +46,8 @@ enum class OpenFailure {
     kBusy,
     kPermission,
     kNotASerialPort,
-    kOwnTerminal,  // the terminal the program runs in, refused untouched
+    kOwnTerminal,      // the terminal the program runs in, refused untouched
+    kSettingsRefused,  // the driver did not take the device's line settings
     kOther
 };
 
