@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kReadTimeoutMs = 10;
 constexpr int kModemLines = TIOCM_DTR | TIOCM_RTS;
+constexpr const char* kHungUp = "the line hung up";
 
 OpenFailure FailureOf(int err) {
     switch (err) {
@@ -110,20 +111,20 @@ class PosixSerialPort final : public SerialPort {
         if (closed_.load()) return ReadOutcome::kFailure;
         pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
         int ready = ::poll(fds, 2, kReadTimeoutMs);
-        if (ready < 0) return errno == EINTR ? ReadOutcome::kNoByte : ReadOutcome::kFailure;
+        if (ready < 0) return errno == EINTR ? ReadOutcome::kNoByte : ReadFailed(errno);
         if (ready == 0) return ReadOutcome::kNoByte;
         if (fds[1].revents != 0) return ReadOutcome::kFailure;
-        if ((fds[0].revents & POLLNVAL) != 0) return ReadOutcome::kFailure;
-        if ((fds[0].revents & POLLERR) != 0) return ReadOutcome::kFailure;
+        if ((fds[0].revents & POLLNVAL) != 0) return ReadFailed(EBADF);
+        if ((fds[0].revents & POLLERR) != 0) return ReadFailed(EIO);
         // POLLHUP with data still queued: read the data first; the read that
         // follows the last byte fails.
         ssize_t n = ::read(fd_.get(), &byte, 1);
         if (n == 1) return ReadOutcome::kByte;
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            return (fds[0].revents & POLLHUP) != 0 ? ReadOutcome::kFailure : ReadOutcome::kNoByte;
+            return (fds[0].revents & POLLHUP) != 0 ? ReadFailed(0) : ReadOutcome::kNoByte;
         }
         // 0 is a hung-up line, not an empty one: it would return 0 for ever.
-        return ReadOutcome::kFailure;
+        return ReadFailed(n == 0 ? 0 : errno);
     }
 
     bool Write(const std::uint8_t* data, std::size_t count) override {
@@ -136,14 +137,14 @@ class PosixSerialPort final : public SerialPort {
                 sent += static_cast<std::size_t>(n);
                 continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return WriteFailed(errno);
             // The driver's buffer is full: wait for room, or for Close.
             pollfd fds[2] = {{fd_.get(), POLLOUT, 0}, {wake_.get(), POLLIN, 0}};
             int ready = ::poll(fds, 2, -1);
-            if (ready < 0 && errno != EINTR) return false;
+            if (ready < 0 && errno != EINTR) return WriteFailed(errno);
             if (fds[1].revents != 0) return false;
             if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                return false;
+                return WriteFailed((fds[0].revents & POLLNVAL) != 0 ? EBADF : EIO);
             }
         }
         return true;
@@ -163,7 +164,29 @@ class PosixSerialPort final : public SerialPort {
         wake_.reset();
     }
 
+    std::string FailureReason() const override {
+        // After Close a failure is the cancel itself, not the line's doing.
+        if (closed_.load()) return {};
+        return failure_;
+    }
+
   private:
+    // Records why the line failed: a hang-up (the other end closed, an adapter
+    // unplugged; err 0) says so; anything else in the system's words.
+    void NoteFailure(int err) {
+        pollfd p{fd_.get(), 0, 0};
+        bool hungUp = err == 0 || (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0);
+        failure_ = hungUp ? kHungUp : std::strerror(err);
+    }
+    ReadOutcome ReadFailed(int err) {
+        NoteFailure(err);
+        return ReadOutcome::kFailure;
+    }
+    bool WriteFailed(int err) {
+        NoteFailure(err);
+        return false;
+    }
+
     // Leaves the port as it was found: the next program (a terminal, the
     // user's own tools) gets the line settings, modem lines and latency it
     // had. Pending output is not waited for: after a cancel it may never
@@ -192,6 +215,9 @@ class PosixSerialPort final : public SerialPort {
     std::optional<int> modemBefore_;
     std::optional<int> flagsBefore_;
     bool exclusive_ = false;
+    // The worker's own: written and read only by ReadByte, Write and
+    // FailureReason.
+    std::string failure_;
 };
 
 }  // namespace

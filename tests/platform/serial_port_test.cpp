@@ -195,6 +195,55 @@ TEST_F(PutBack, LineSettingsComeBackHoweverThePortIsLetGo) {
     }
 }
 
+// After a failed read or write the worker learns why, in the system's words;
+// after Close the failure is the cancel, and there is nothing to explain.
+TEST(SerialPortFailure, SaysWhyUnlessClosed) {
+    struct Case {
+        const char* what;
+        std::function<bool(PtyPair&, SerialPort&)> fails;  // true when the call failed
+        std::string reason;
+    } cases[] = {
+        {"a read after the other end hung up",
+         [](PtyPair& pty, SerialPort& port) {
+             pty.master.reset();
+             std::uint8_t b = 0;
+             return port.ReadByte(b) == ReadOutcome::kFailure;
+         },
+         "the line hung up"},
+        {"a write after the other end hung up",
+         [](PtyPair& pty, SerialPort& port) {
+             pty.master.reset();
+             std::uint8_t b = 0;
+             return !port.Write(&b, 1);
+         },
+         "the line hung up"},
+        {"a read after Close",
+         [](PtyPair&, SerialPort& port) {
+             port.Close();
+             std::uint8_t b = 0;
+             return port.ReadByte(b) == ReadOutcome::kFailure;
+         },
+         ""},
+        {"a hang-up, then Close",
+         [](PtyPair& pty, SerialPort& port) {
+             pty.master.reset();
+             std::uint8_t b = 0;
+             bool failed = port.ReadByte(b) == ReadOutcome::kFailure;
+             port.Close();
+             return failed;
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        PtyPair pty;
+        ASSERT_TRUE(pty.master.valid());
+        auto opened = OpenSerialPort(pty.slavePath);
+        ASSERT_TRUE(opened.port) << opened.detail;
+        EXPECT_TRUE(c.fails(pty, *opened.port)) << "expected " << c.what << " to fail";
+        EXPECT_EQ(opened.port->FailureReason(), c.reason) << "after " << c.what;
+    }
+}
+
 TEST(SerialPortOpen, FailuresSayWhy) {
     std::string file = velstro::test::WriteTempFile("not-a-port", {1, 2});
     struct Case {
