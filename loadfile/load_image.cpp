@@ -32,11 +32,15 @@ Format DetectFormat(std::span<const std::uint8_t> contents) {
     const std::string_view first = lines.text();
     if (IsSrecRecord(first)) return Format::kSrec;
     if (IsIhexRecord(first)) return Format::kIhex;
-    // A damaged first line: plain text that starts as a load file does is
-    // one, to be refused with its cause rather than flashed as it stands.
-    if (first.size() >= 2 && IsHexDigit(first[1]) && IsPlainText(contents)) {
-        if (first[0] == 'S') return Format::kSrec;
-        if (first[0] == ':') return Format::kIhex;
+    // A damaged first line, or blank lines before it: plain text that starts
+    // as a load file does is one, to be refused with its cause rather than
+    // flashed as it stands.
+    if (!IsPlainText(contents)) return Format::kBinary;
+    std::string_view line = first;
+    while (line.empty() && lines.Next()) line = lines.text();
+    if (line.size() >= 2 && IsHexDigit(line[1])) {
+        if (line[0] == 'S') return Format::kSrec;
+        if (line[0] == ':') return Format::kIhex;
     }
     return Format::kBinary;
 }
