@@ -46,7 +46,7 @@ const char* Parse(std::string_view line, RecordBytes& bytes, Record& record) {
     if (n < addressBytes + 2) return cause::kMalformedLine;
     record.address = 0;
     for (int i = 1; i <= addressBytes; ++i) record.address = record.address << 8 | bytes[i];
-    record.dataOffset = static_cast<std::size_t>(1 + addressBytes);
+    record.dataOffset = 1 + static_cast<std::size_t>(addressBytes);
     record.dataSize = static_cast<std::size_t>(n - addressBytes - 2);
     // Counts and start records carry nothing but their address field.
     if (record.type >= 5 && record.dataSize != 0) return cause::kMalformedLine;

@@ -7,9 +7,9 @@
 
 namespace velstro::loadfile {
 
-// The lines of a text, numbered from 1. A line ends at LF; a CR just before
-// the LF is part of the line end, so CRLF and LF files read alike. A last
-// line without LF still counts.
+// The lines of a text, numbered from 1. A line ends at LF or at the end of
+// the text; a CR just before that is part of the line end, so CRLF and LF
+// files read alike.
 class TextLines {
   public:
     explicit TextLines(std::span<const std::uint8_t> text)
@@ -22,7 +22,7 @@ class TextLines {
         std::size_t next = end == std::string_view::npos ? text_.size() : end + 1;
         if (end == std::string_view::npos) end = text_.size();
         line_ = text_.substr(pos_, end - pos_);
-        if (next > end && !line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
+        if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
         pos_ = next;
         ++number_;
         return true;
