@@ -44,6 +44,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     bool haveImage = false;
     bool haveTimeout = false;
     std::string timeoutText;
+    bool haveFormat = false;
+    std::string formatText;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -72,7 +74,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         const Valued valued[] = {{"--port", &o.port, &havePort},
                                  {"--image", &o.image, &haveImage},
                                  {"--loader", &o.loader, &loaderSeen},
-                                 {"--timeout", &timeoutText, &haveTimeout}};
+                                 {"--timeout", &timeoutText, &haveTimeout},
+                                 {"--format", &formatText, &haveFormat}};
         for (const auto& v : valued) {
             if (!TakeValue(arg, v.name, i, argc, argv, *v.out, matched)) {
                 result.error = std::string(v.name) + " needs a value";
@@ -94,6 +97,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         result.error =
             "--timeout needs a number of seconds from 1 to 86400, not '" + timeoutText + "'";
         return result;
+    }
+    if (haveFormat) {
+        auto format = loadfile::ParseFormatName(formatText);
+        if (!format) {
+            result.error = "--format is bin, srec or ihex, not '" + formatText + "'";
+            return result;
+        }
+        o.imageFormat = *format;
     }
     if (!havePort || o.port.empty()) {
         result.error = "--port is required";
@@ -117,7 +128,10 @@ std::string UsageText(const std::string& program) {
            "\n"
            "  --port PORT      serial port: a device path such as /dev/ttyUSB0, or COMn\n"
            "                   (the user's alias for COMn if there is one, else /dev/ttyS<n-1>)\n"
-           "  --image IMAGE    the application image, a raw binary file\n"
+           "  --image IMAGE    the application image: a raw binary file (its first 262,144\n"
+           "                   bytes go), or a Motorola S-record or Intel HEX file of the\n"
+           "                   flash (0xFF where no record gives a byte)\n"
+           "  --format FORMAT  read IMAGE as bin, srec or ihex (default: by its contents)\n"
            "  --loader LOADER  the loader program (default: h8s_user.bin in the current folder)\n"
            "  --quiet, -q      print nothing but the messages and errors\n"
            "  --json           report phases, progress, messages and the result as one JSON\n"

@@ -13,7 +13,11 @@ namespace {
 // The loader that the device runs; looked for in the working directory.
 constexpr const char* kLoaderFile = "h8s_user.bin";
 
-constexpr const char* kImageFilter = "BinaryData(*.bin,*.BIN)|*.bin;*.BIN||";
+// Raw binaries first, as the device's image has always been; then the load
+// files of the H8S toolchains, which the engine makes into the same image.
+constexpr const char* kImageFilter =
+    "BinaryData(*.bin,*.BIN)|*.bin;*.BIN|"
+    "LoadFiles(*.mot,*.srec,*.s19,*.s28,*.s37,*.hex)|*.mot;*.srec;*.s19;*.s28;*.s37;*.hex||";
 
 // Size of the open-file-name record without the fields added in Windows
 // 2000, as the dialog has always been asked for.
