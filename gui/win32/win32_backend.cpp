@@ -8,12 +8,15 @@
 
 #include "gui/core/gui_services.h"
 #include "gui/core/runtime.h"
-#include "gui/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 #include "gui/win32/win32_dialog_window.h"
 
 namespace velstro::gui::win32 {
 
 namespace {
+
+using platform::Narrow;
+using platform::Wide;
 
 constexpr wchar_t kWakeClass[] = L"velstro.wake";
 constexpr UINT kWakeMessage = WM_APP + 1;
