@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "cli/port_text.h"
+
 namespace velstro::cli {
 
 namespace {
@@ -95,16 +97,14 @@ std::string UsageText(const std::string& program) {
            "Writes the first 262,144 bytes of IMAGE into the flash ROM of the device on\n"
            "PORT: the device's boot program takes the loader, the loader erases the flash\n"
            "and takes the image in 512 blocks.\n"
-           "\n"
-           "  --port PORT      serial port: a device path such as /dev/ttyUSB0, or COMn\n"
-           "                   (the user's alias for COMn if there is one, else /dev/ttyS<n-1>)\n"
+           "\n" +
+           PortOptionHelp() +
            "  --image IMAGE    the application image, a raw binary file\n"
            "  --loader LOADER  the loader program (default: h8s_user.bin in the current folder)\n"
            "  --quiet, -q      print nothing but the messages and errors\n"
            "  --json           report phases, progress, messages and the result as one JSON\n"
-           "                   object per line on standard output\n"
-           "  --list-ports     list the serial ports this machine has, and where COM1..COM8\n"
-           "                   lead\n"
+           "                   object per line on standard output\n" +
+           ListPortsHelp() +
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
