@@ -98,58 +98,46 @@ status=$?
 grep -q 'SKIPPED' port-tests.log && status=1
 check "serial port tests on COM5" "$status" "$(grep -E 'FAILED|Failure|SKIPPED' port-tests.log | head -5)"
 
-# A whole job: the device's flash ends up holding the image.
-start_device --once --save saved.bin
-run_cli --port COM5 --loader loader.bin --image image.bin
-wait "$devsim_pid" 2>/dev/null
-devsim_pid=""
-cmp -s image.bin saved.bin
-same=$?
-check "whole job over COM5" $((status != 0 || same != 0)) \
-    "exit $status, saved image $( [ -f saved.bin ] && echo differs || echo missing ): $(tail -3 cli.err)"
+# whole_job NAME SETUP ARGS...: velstro-cli.exe ARGS against a fresh
+# simulator, SETUP run once its line is there; passes when the job ends
+# with 0 and the device's flash holds the image.
+whole_job() {
+    local name=$1 setup=$2 same
+    shift 2
+    rm -f saved.bin
+    start_device --once --save saved.bin
+    $setup
+    run_cli "$@"
+    wait "$devsim_pid" 2>/dev/null
+    devsim_pid=""
+    cmp -s image.bin saved.bin
+    same=$?
+    check "$name" $((status != 0 || same != 0)) \
+        "exit $status, saved image $( [ -f saved.bin ] && echo differs || echo missing ): $(tail -3 cli.err)"
+}
+# XON/XOFF left on the line by another program.
+xon_xoff_on() {
+    stty -F "$pty" ixon ixoff
+    local flags
+    flags=$(line_flags)
+    [[ " $flags" == *" ixon ixoff"* ]]
+    check "XON/XOFF set on the line before the job" $? "line flags: $flags"
+}
 
-# XON/XOFF left on the line by another program: the job turns it off, the
-# device gets every byte, and the line is as it was once the job is over.
-start_device --once --save saved.bin
-stty -F "$pty" ixon ixoff
-left=$(line_flags)
-[[ " $left" == *" ixon ixoff"* ]]
-check "XON/XOFF set on the line before the job" $? "line flags: $left"
-run_cli --port COM5 --loader loader.bin --image image.bin
-wait "$devsim_pid" 2>/dev/null
-devsim_pid=""
-cmp -s image.bin saved.bin
-same=$?
-check "whole job with XON/XOFF left on the line" $((status != 0 || same != 0)) \
-    "exit $status, saved image $( [ -f saved.bin ] && echo differs || echo missing ): $(tail -3 cli.err)"
-rm -f saved.bin
-
-# Names in Japanese, as arguments: the command line is read in UTF-16, so
-# the ANSI code page (1252 here) plays no part.
 mkdir -p ドキュメント
 cp loader.bin ドキュメント/ローダー.bin
 cp image.bin "ドキュメント/イメージ été.bin"
-start_device --once --save saved.bin
-run_cli --port COM5 --loader 'ドキュメント\ローダー.bin' --image "ドキュメント\イメージ été.bin"
-wait "$devsim_pid" 2>/dev/null
-devsim_pid=""
-cmp -s image.bin saved.bin
-same=$?
-check "whole job with Japanese names" $((status != 0 || same != 0)) \
-    "exit $status, saved image $( [ -f saved.bin ] && echo differs || echo missing ): $(tail -3 cli.err)"
-rm -f saved.bin
-
+whole_job "whole job over COM5" : --port COM5 --loader loader.bin --image image.bin
+# The job turns software flow control off: the device gets every byte.
+whole_job "whole job with XON/XOFF left on the line" xon_xoff_on \
+    --port COM5 --loader loader.bin --image image.bin
+# Names in Japanese, as arguments: the command line is read in UTF-16, so
+# the ANSI code page (1252 here) plays no part.
+whole_job "whole job with Japanese names" : \
+    --port COM5 --loader 'ドキュメント\ローダー.bin' --image "ドキュメント\イメージ été.bin"
 # COM names in any case; com10 and above through the device namespace.
-com=com10 start_device --once --save saved.bin
-run_cli --port com10 --loader loader.bin --image image.bin
-wait "$devsim_pid" 2>/dev/null
-devsim_pid=""
+com=com10 whole_job "whole job over com10" : --port com10 --loader loader.bin --image image.bin
 rm -f "$WINEPREFIX/dosdevices/com10"
-cmp -s image.bin saved.bin
-same=$?
-check "whole job over com10" $((status != 0 || same != 0)) \
-    "exit $status, saved image $( [ -f saved.bin ] && echo differs || echo missing ): $(tail -3 cli.err)"
-rm -f saved.bin
 
 # The help and the port list speak of Windows ports, not Linux paths.
 run_cli --help
