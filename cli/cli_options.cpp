@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "cli/port_text.h"
+
 namespace velstro::cli {
 
 namespace {
@@ -125,9 +127,8 @@ std::string UsageText(const std::string& program) {
            "Writes the first 262,144 bytes of IMAGE into the flash ROM of the device on\n"
            "PORT: the device's boot program takes the loader, the loader erases the flash\n"
            "and takes the image in 512 blocks.\n"
-           "\n"
-           "  --port PORT      serial port: a device path such as /dev/ttyUSB0, or COMn\n"
-           "                   (the user's alias for COMn if there is one, else /dev/ttyS<n-1>)\n"
+           "\n" +
+           PortOptionHelp() +
            "  --image IMAGE    the application image: a raw binary file (its first 262,144\n"
            "                   bytes go), or a Motorola S-record or Intel HEX file of the\n"
            "                   flash (0xFF where no record gives a byte)\n"
@@ -137,9 +138,8 @@ std::string UsageText(const std::string& program) {
            "  --json           report phases, progress, messages and the result as one JSON\n"
            "                   object per line on standard output\n"
            "  --timeout SECONDS  end the job when the device sends nothing for SECONDS\n"
-           "                   in any wait (default: wait as long as the device takes)\n"
-           "  --list-ports     list the serial ports this machine has, and where COM1..COM8\n"
-           "                   lead\n"
+           "                   in any wait (default: wait as long as the device takes)\n" +
+           ListPortsHelp() +
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"

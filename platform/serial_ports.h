@@ -8,8 +8,8 @@ namespace velstro::platform {
 // A serial port that this machine really has, with what the system says of it.
 // Texts the system does not give stay empty.
 struct SerialPortInfo {
-    std::string path;          // the device to open, such as /dev/ttyUSB0
-    std::string name;          // the kernel's name, such as ttyUSB0
+    std::string path;          // the device to open, such as /dev/ttyUSB0 (COM12 on Windows)
+    std::string name;          // the kernel's name, such as ttyUSB0 (COM12 on Windows)
     std::string driver;        // ftdi_sio, cp210x, cdc_acm, serial, ...
     std::string subsystem;     // usb-serial, usb, pnp, platform, amba, ...
     std::string usbVendorId;   // four hex digits, USB adapters only

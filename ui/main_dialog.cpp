@@ -1,5 +1,8 @@
 #include "ui/main_dialog.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "gui/core/file_dialog.h"
 #include "gui/core/message_box.h"
 #include "gui/core/paint_dc.h"
@@ -66,10 +69,13 @@ bool CMainDlg::OnInitDialog() {
     SetIcon(m_hIcon, ICON_SMALL);
 
     for (const char* port : kPorts) m_portCombo.AddString(port);
-    // Then the ports this machine really has, by device path, after COM8 and
-    // in the system's order: sorting would put the paths first.
-    for (const auto& port : velstro::platform::ListSerialPorts())
-        m_portCombo.InsertString(-1, port.path);
+    // Then the other ports this machine really has, each once, by the name
+    // that opens it, after COM8 and in the system's order: sorting would put
+    // the paths first.
+    for (const auto& port : velstro::platform::ListSerialPorts()) {
+        if (std::find(std::begin(kPorts), std::end(kPorts), port.path) == std::end(kPorts))
+            m_portCombo.InsertString(-1, port.path);
+    }
 
     return true;
 }
