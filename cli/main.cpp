@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.listPorts) {
         // Read afresh at each start: an adapter plugged in since shows up.
-        std::fputs(PortListText(velstro::platform::ListSerialPorts()).c_str(), stdout);
+        const auto ports = velstro::platform::ListSerialPorts();
+        std::fputs((parsed.options.json ? PortListJson(ports) : PortListText(ports)).c_str(),
+                   stdout);
         return kExitDone;
     }
     return RunUploadJob(parsed.options);

@@ -1,5 +1,7 @@
 #include "cli/port_list_view.h"
 
+#include "cli/com_mapping.h"
+#include "cli/json_text.h"
 #include "cli/port_text.h"
 
 namespace velstro::cli {
@@ -13,8 +15,48 @@ constexpr int kListedComPorts = 8;
 std::string PortListText(const std::vector<platform::SerialPortInfo>& ports) {
     std::string text;
     if (ports.empty()) text += "No serial ports found.\n";
-    for (const auto& port : ports) text += platform::DescribeSerialPort(port) + "\n";
+    for (const auto& port : ports) {
+        text += platform::DescribeSerialPort(port) + "\n";
+        if (!port.stableName.empty()) text += "    stable name " + port.stableName + "\n";
+        if (!port.openable) text += "    cannot be opened: " + port.whyNotOpenable + "\n";
+    }
     for (int n = 1; n <= kListedComPorts; ++n) text += ComPortLine(n) + "\n";
+    return text;
+}
+
+std::string PortListJson(const std::vector<platform::SerialPortInfo>& ports) {
+    std::string text;
+    for (const auto& port : ports) {
+        text += JsonObject()
+                    .Add("type", "port")
+                    .Add("path", port.path)
+                    .Add("name", port.name)
+                    .Add("driver", port.driver)
+                    .Add("subsystem", port.subsystem)
+                    .Add("usb_vid", port.usbVendorId)
+                    .Add("usb_pid", port.usbProductId)
+                    .Add("manufacturer", port.manufacturer)
+                    .Add("product", port.product)
+                    .Add("serial", port.serialNumber)
+                    .Add("by_id", port.stableName)
+                    .Add("openable", port.openable)
+                    .Add("why", port.whyNotOpenable)
+                    .Text() +
+                "\n";
+    }
+    for (int n = 1; n <= kListedComPorts; ++n) {
+        const ComMapping m = MapCom(n);
+        text += JsonObject()
+                    .Add("type", "com")
+                    .Add("name", m.name)
+                    .Add("state", StateName(m.alias.state))
+                    .Add("path", m.path)
+                    .Add("alias", m.alias.path)
+                    .Add("alias_of", m.alias.target)
+                    .Add("present", m.present)
+                    .Text() +
+                "\n";
+    }
     return text;
 }
 

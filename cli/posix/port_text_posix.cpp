@@ -1,8 +1,5 @@
-#include <filesystem>
-#include <system_error>
-
+#include "cli/com_mapping.h"
 #include "cli/port_text.h"
-#include "platform/port_names.h"
 
 namespace velstro::cli {
 
@@ -16,20 +13,10 @@ std::string ListPortsHelp() {
            "                   lead\n";
 }
 
-// "COM3  -> /run/user/1000/velstro/ports/COM3 (alias of /dev/pts/4)"
+// Where COMn leads: the live alias of a running velstro-devsim, or the
+// built-in port; a stale alias leads nowhere.
 std::string ComPortLine(int n) {
-    namespace fs = std::filesystem;
-    std::string name = "COM" + std::to_string(n);
-    std::string path = platform::ResolvePortName(name);
-    std::string line = name + "  -> " + path;
-    std::error_code ec;
-    auto status = fs::symlink_status(path, ec);
-    if (fs::is_symlink(status)) {
-        fs::path target = fs::read_symlink(path, ec);
-        line += " (alias of " + target.string() + ")";
-    }
-    if (!fs::exists(fs::path(path), ec)) line += " (not present)";
-    return line;
+    return ComLine(MapCom(n));
 }
 
 }  // namespace velstro::cli
