@@ -11,6 +11,7 @@
 #include "platform/serial_port.h"
 #include "platform/unique_fd.h"
 #include "tests/e2e/sim_fixture.h"
+#include "tests/loadfile/record_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/scoped_runtime_dir.h"
@@ -209,6 +210,43 @@ TEST_F(CliTest, DevsimAliasCarriesTheJobUnderAComName) {
     std::ifstream in(saved, std::ios::binary);
     std::vector<std::uint8_t> got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_TRUE(got == image) << "saved image of " << got.size() << " bytes differs from the file";
+}
+
+// The toolchains' load files: what the device receives is the flash image
+// they describe, 0xFF where no record gives a byte.
+TEST_F(CliTest, LoadFileReachesTheDeviceAsTheFlashImage) {
+    namespace lf = velstro::loadfile::test;
+    StartDevice();
+    const lf::Bytes first = velstro::test::PatternBytes(32, 3);
+    const lf::Bytes last = velstro::test::PatternBytes(16, 4);
+    std::string text = lf::Join({lf::Srec(0, 0, lf::ToBytes("app")),
+                                 lf::Srec(3, 0x3FFF0, last),
+                                 lf::Srec(3, 0x00000, first),
+                                 lf::Srec(7, 0x0100)},
+                                "\r\n");
+    imagePath = velstro::test::WriteTempFile("e2e-app.mot", lf::ToBytes(text));
+    EXPECT_EQ(RunCli(Job()), 0) << err;
+
+    std::vector<std::uint8_t> want(262144, 0xFF);
+    std::copy(first.begin(), first.end(), want.begin());
+    std::copy(last.begin(), last.end(), want.end() - 16);
+    auto job = EndedJob();
+    EXPECT_TRUE(job.completed());
+    EXPECT_TRUE(job.flash == want) << lf::FirstDifference(want, job.flash);
+}
+
+TEST_F(CliTest, DamagedLoadFileIsRefusedWithItsLineBeforeAnyByteGoesOut) {
+    namespace lf = velstro::loadfile::test;
+    StartDevice();
+    std::string text = lf::Join({lf::Srec(3, 0, {1, 2, 3}), lf::BadChecksum(lf::Srec(3, 3, {4})),
+                                 lf::Srec(7, 0)});
+    imagePath = velstro::test::WriteTempFile("e2e-bad.s37", lf::ToBytes(text));
+    EXPECT_EQ(RunCli(Job()), 3) << err;
+    EXPECT_EQ(MessagesIn(err), std::vector<std::string>{"Can not open file : Application Program"});
+    EXPECT_NE(err.find(imagePath + ": line 2: "), std::string::npos)
+        << "expected the file and its line after the message:\n"
+        << err;
+    EXPECT_EQ(device->current_job().bytes_received, 0u) << "nothing may reach the device";
 }
 
 }  // namespace
