@@ -11,10 +11,10 @@ namespace {
 
 // Takes "--name value" or "--name=value"; returns false when the value is
 // missing.
-bool TakeValue(std::string_view arg, std::string_view name, int& i, int argc,
-               const char* const* argv, std::string& out, bool& matched) {
+bool TakeValue(std::string_view arg, std::string_view name, std::string_view shortName, int& i,
+               int argc, const char* const* argv, std::string& out, bool& matched) {
     matched = false;
-    if (arg == name) {
+    if (arg == name || (!shortName.empty() && arg == shortName)) {
         matched = true;
         if (i + 1 >= argc) return false;
         out = argv[++i];
@@ -39,7 +39,8 @@ bool ParseSeconds(const std::string& text, double& out) {
 
 }  // namespace
 
-ParseResult ParseCommandLine(int argc, const char* const* argv) {
+ParseResult ParseCommandLine(int argc, const char* const* argv,
+                             const std::string& environmentPort) {
     ParseResult result;
     CliOptions& o = result.options;
     bool havePort = false;
@@ -54,7 +55,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             o.help = true;
             return result;
         }
-        if (arg == "--version") {
+        if (arg == "--version" || arg == "-V") {
             o.version = true;
             return result;
         }
@@ -69,17 +70,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         bool matched = false;
         struct Valued {
             std::string_view name;
+            std::string_view shortName;
             std::string* out;
             bool* seen;
         };
         bool loaderSeen = false;
-        const Valued valued[] = {{"--port", &o.port, &havePort},
-                                 {"--image", &o.image, &haveImage},
-                                 {"--loader", &o.loader, &loaderSeen},
-                                 {"--timeout", &timeoutText, &haveTimeout},
-                                 {"--format", &formatText, &haveFormat}};
+        const Valued valued[] = {{"--port", "-p", &o.port, &havePort},
+                                 {"--image", "-i", &o.image, &haveImage},
+                                 {"--loader", "-l", &o.loader, &loaderSeen},
+                                 {"--timeout", "", &timeoutText, &haveTimeout},
+                                 {"--format", "", &formatText, &haveFormat}};
         for (const auto& v : valued) {
-            if (!TakeValue(arg, v.name, i, argc, argv, *v.out, matched)) {
+            if (!TakeValue(arg, v.name, v.shortName, i, argc, argv, *v.out, matched)) {
                 result.error = std::string(v.name) + " needs a value";
                 return result;
             }
@@ -93,8 +95,16 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             return result;
         }
     }
+    if (o.quiet && o.json) {
+        result.error = "--quiet and --json cannot be used together";
+        return result;
+    }
     // Listing needs nothing else; a port or image given with it is ignored.
     if (o.listPorts) return result;
+    if (!havePort && !environmentPort.empty()) {
+        o.port = environmentPort;
+        havePort = true;
+    }
     if (haveTimeout && !ParseSeconds(timeoutText, o.timeoutSeconds)) {
         result.error =
             "--timeout needs a number of seconds from 1 to 86400, not '" + timeoutText + "'";
@@ -129,19 +139,21 @@ std::string UsageText(const std::string& program) {
            "and takes the image in 512 blocks.\n"
            "\n" +
            PortOptionHelp() +
-           "  --image IMAGE    the application image: a raw binary file (its first 262,144\n"
+           "  -i, --image IMAGE  the application image: a raw binary file (its first 262,144\n"
            "                   bytes go), or a Motorola S-record or Intel HEX file of the\n"
            "                   flash (0xFF where no record gives a byte)\n"
            "  --format FORMAT  read IMAGE as bin, srec or ihex (default: by its contents)\n"
-           "  --loader LOADER  the loader program (default: h8s_user.bin in the current folder)\n"
-           "  --quiet, -q      print nothing but the messages and errors\n"
+           "  -l, --loader LOADER  the loader program (default: h8s_user.bin in the current folder)\n"
+           "  -q, --quiet      print nothing but the messages and errors\n"
            "  --json           report phases, progress, messages and the result as one JSON\n"
            "                   object per line on standard output\n"
            "  --timeout SECONDS  end the job when the device sends nothing for SECONDS\n"
            "                   in any wait (default: wait as long as the device takes)\n" +
            ListPortsHelp() +
-           "  --help           show this text\n"
-           "  --version        show the version\n"
+           "  -h, --help       show this text\n"
+           "  -V, --version    show the version\n"
+           "\n"
+           "VELSTRO_PORT in the environment names the port when --port is not given.\n"
            "\n"
            "Exit status: 0 upload completed, 1 port cannot be opened, 2 usage error,\n"
            "3 the upload failed or timed out, 128+N ended by signal N (130 Ctrl-C,\n"

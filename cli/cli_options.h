@@ -27,7 +27,10 @@ struct ParseResult {
     std::string error;  // empty when the command line is good
 };
 
-ParseResult ParseCommandLine(int argc, const char* const* argv);
+// environmentPort: the port the environment names (VELSTRO_PORT), used when
+// no --port is given.
+ParseResult ParseCommandLine(int argc, const char* const* argv,
+                             const std::string& environmentPort = "");
 
 std::string UsageText(const std::string& program);
 

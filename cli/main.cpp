@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "cli/command_line.h"
 #include "cli/json_report.h"
 #include "cli/port_list_view.h"
+#include "cli/terminal_text.h"
 #include "platform/process_start.h"
 #include "platform/serial_ports.h"
 
@@ -24,7 +26,9 @@ int main(int argc, char** argv) {
         program.resize(program.size() - 4);
     }
 
-    ParseResult parsed = ParseCommandLine(static_cast<int>(args.size()), args.data());
+    const char* environmentPort = std::getenv("VELSTRO_PORT");
+    ParseResult parsed = ParseCommandLine(static_cast<int>(args.size()), args.data(),
+                                          environmentPort != nullptr ? environmentPort : "");
     if (parsed.options.help) {
         std::fputs(UsageText(program).c_str(), stdout);
         return kExitDone;
@@ -34,8 +38,10 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(),
-                     UsageText(program).c_str());
+        // One line and where to look, as other tools do; the whole help would
+        // push the mistake off the screen.
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(),
+                     ShownText(parsed.error, false).c_str(), program.c_str());
         if (parsed.options.json) {
             JsonReport(stdout, JsonReport::Clock::now()).Result(kExitUsage, "usage", parsed.error);
         }

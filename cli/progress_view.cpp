@@ -1,6 +1,7 @@
 #include "cli/progress_view.h"
 
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "engine/phase_text.h"
 
 namespace velstro::cli {
@@ -41,7 +42,7 @@ void ProgressView::Progress(const PhaseProgress& progress) {
 void ProgressView::Message(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (lineOpen_) std::fputs("\r\033[K", out_);
-    std::fprintf(out_, "%s\n", text.c_str());
+    std::fprintf(out_, "%s\n", ShownText(text).c_str());
     lineOpen_ = false;
     // The line goes on below the message.
     if (mode_ == Mode::kTerminal && !line_.empty()) {

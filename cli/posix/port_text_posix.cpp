@@ -4,7 +4,7 @@
 namespace velstro::cli {
 
 std::string PortOptionHelp() {
-    return "  --port PORT      serial port: a device path such as /dev/ttyUSB0, or COMn\n"
+    return "  -p, --port PORT  serial port: a device path such as /dev/ttyUSB0, or COMn\n"
            "                   (the user's alias for COMn if there is one, else /dev/ttyS<n-1>)\n";
 }
 

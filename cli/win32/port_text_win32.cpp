@@ -8,7 +8,7 @@
 namespace velstro::cli {
 
 std::string PortOptionHelp() {
-    return "  --port PORT      serial port: COMn, as the Device Manager lists it under\n"
+    return "  -p, --port PORT  serial port: COMn, as the Device Manager lists it under\n"
            "                   \"Ports (COM & LPT)\"; com3 and COM3 are the same port\n";
 }
 

@@ -189,7 +189,9 @@ TEST_F(CliTest, UsageErrorsEndWithTwo) {
                                                {"--port"},
                                                {"--port", "COM1", "--image", "a", "--what"}}) {
         EXPECT_EQ(RunCli(args), 2) << err;
-        EXPECT_NE(err.find("Usage:"), std::string::npos) << err;
+        EXPECT_NE(err.find("Try 'velstro-cli --help'."), std::string::npos) << err;
+        EXPECT_EQ(err.find("Usage:"), std::string::npos) << "one line, not the whole help:\n"
+                                                         << err;
     }
 }
 
