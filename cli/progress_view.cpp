@@ -1,5 +1,6 @@
 #include "cli/progress_view.h"
 
+#include "cli/console.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "engine/phase_text.h"
@@ -19,7 +20,7 @@ void ProgressView::Phase(int phase) {
     if (mode_ == Mode::kTerminal) {
         PhaseProgress start;
         start.phase = phase;
-        ShowLocked(ProgressLine(text, start));
+        ShowLocked(ProgressLine(text, start, TerminalColumns()));
     } else {
         ShowLocked(std::string(text) + " 0%");
     }
@@ -30,7 +31,7 @@ void ProgressView::Progress(const PhaseProgress& progress) {
     const char* text = PhaseText(progress.phase);
     if (text == nullptr || progress.phase != phase_ || !CountingPhase(progress.phase)) return;
     if (mode_ == Mode::kTerminal) {
-        ShowLocked(ProgressLine(text, progress));
+        ShowLocked(ProgressLine(text, progress, TerminalColumns()));
         return;
     }
     // Plain lines only at each tenth, so a log stays short.
