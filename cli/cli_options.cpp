@@ -1,6 +1,8 @@
 #include "cli/cli_options.h"
 
 #include <cstdlib>
+#include <cxxopts.hpp>
+#include <optional>
 #include <string_view>
 
 #include "cli/port_text.h"
@@ -8,25 +10,6 @@
 namespace velstro::cli {
 
 namespace {
-
-// Takes "--name value" or "--name=value"; returns false when the value is
-// missing.
-bool TakeValue(std::string_view arg, std::string_view name, std::string_view shortName, int& i,
-               int argc, const char* const* argv, std::string& out, bool& matched) {
-    matched = false;
-    if (arg == name || (!shortName.empty() && arg == shortName)) {
-        matched = true;
-        if (i + 1 >= argc) return false;
-        out = argv[++i];
-        return true;
-    }
-    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
-        matched = true;
-        out = std::string(arg.substr(name.size() + 1));
-        return true;
-    }
-    return true;
-}
 
 bool ParseSeconds(const std::string& text, double& out) {
     if (text.empty() || text.size() > 12) return false;
@@ -37,90 +20,72 @@ bool ParseSeconds(const std::string& text, double& out) {
     return true;
 }
 
+cxxopts::Options Declared() {
+    // The help text is our own (UsageText): these only say what is taken.
+    cxxopts::Options declared("velstro-cli");
+    declared.add_options()("p,port", "", cxxopts::value<std::string>())(
+        "i,image", "", cxxopts::value<std::string>())("l,loader", "",
+                                                      cxxopts::value<std::string>())(
+        "timeout", "", cxxopts::value<std::string>())("format", "", cxxopts::value<std::string>())(
+        "q,quiet", "")("json", "")("list-ports", "")("h,help", "")("V,version", "");
+    return declared;
+}
+
+std::string Value(const cxxopts::ParseResult& parsed, const char* name) {
+    return parsed.count(name) != 0 ? parsed[name].as<std::string>() : std::string();
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv,
                              const std::string& environmentPort) {
     ParseResult result;
     CliOptions& o = result.options;
-    bool havePort = false;
-    bool haveImage = false;
-    bool haveTimeout = false;
-    std::string timeoutText;
-    bool haveFormat = false;
-    std::string formatText;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-            return result;
-        }
-        if (arg == "--version" || arg == "-V") {
-            o.version = true;
-            return result;
-        }
-        bool* flag = arg == "--list-ports"             ? &o.listPorts
-                     : arg == "--quiet" || arg == "-q" ? &o.quiet
-                     : arg == "--json"                 ? &o.json
-                                                       : nullptr;
-        if (flag != nullptr) {
-            *flag = true;
-            continue;
-        }
-        bool matched = false;
-        struct Valued {
-            std::string_view name;
-            std::string_view shortName;
-            std::string* out;
-            bool* seen;
-        };
-        bool loaderSeen = false;
-        const Valued valued[] = {{"--port", "-p", &o.port, &havePort},
-                                 {"--image", "-i", &o.image, &haveImage},
-                                 {"--loader", "-l", &o.loader, &loaderSeen},
-                                 {"--timeout", "", &timeoutText, &haveTimeout},
-                                 {"--format", "", &formatText, &haveFormat}};
-        for (const auto& v : valued) {
-            if (!TakeValue(arg, v.name, v.shortName, i, argc, argv, *v.out, matched)) {
-                result.error = std::string(v.name) + " needs a value";
-                return result;
-            }
-            if (matched) {
-                *v.seen = true;
-                break;
-            }
-        }
-        if (!matched) {
-            result.error = "unknown argument: " + std::string(arg);
-            return result;
-        }
+    cxxopts::Options declared = Declared();
+    std::optional<cxxopts::ParseResult> parsed;
+    try {
+        parsed = declared.parse(argc, argv);
+    } catch (const cxxopts::exceptions::exception& e) {
+        result.error = e.what();
+        return result;
     }
+    const cxxopts::ParseResult& p = *parsed;
+    if (!p.unmatched().empty()) {
+        result.error = "unexpected argument: " + p.unmatched().front();
+        return result;
+    }
+    o.help = p.count("help") != 0;
+    o.version = p.count("version") != 0;
+    if (o.help || o.version) return result;
+    o.listPorts = p.count("list-ports") != 0;
+    o.quiet = p.count("quiet") != 0;
+    o.json = p.count("json") != 0;
+    o.port = Value(p, "port");
+    o.image = Value(p, "image");
+    o.loader = Value(p, "loader");
     if (o.quiet && o.json) {
         result.error = "--quiet and --json cannot be used together";
         return result;
     }
     // Listing needs nothing else; a port or image given with it is ignored.
     if (o.listPorts) return result;
-    if (!havePort && !environmentPort.empty()) {
-        o.port = environmentPort;
-        havePort = true;
-    }
-    if (haveTimeout && !ParseSeconds(timeoutText, o.timeoutSeconds)) {
-        result.error =
-            "--timeout needs a number of seconds from 1 to 86400, not '" + timeoutText + "'";
+    if (p.count("port") == 0) o.port = environmentPort;
+    if (p.count("timeout") != 0 && !ParseSeconds(Value(p, "timeout"), o.timeoutSeconds)) {
+        result.error = "--timeout needs a number of seconds from 1 to 86400, not '" +
+                       Value(p, "timeout") + "'";
         return result;
     }
-    if (haveFormat) {
-        auto format = loadfile::ParseFormatName(formatText);
+    if (p.count("format") != 0) {
+        auto format = loadfile::ParseFormatName(Value(p, "format"));
         if (!format) {
-            result.error = "--format is bin, srec or ihex, not '" + formatText + "'";
+            result.error = "--format is bin, srec or ihex, not '" + Value(p, "format") + "'";
             return result;
         }
         o.imageFormat = *format;
     }
-    if (!havePort || o.port.empty()) {
+    if (o.port.empty()) {
         result.error = "--port is required";
-    } else if (!haveImage || o.image.empty()) {
+    } else if (o.image.empty()) {
         result.error = "--image is required";
     }
     return result;

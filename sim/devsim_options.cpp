@@ -1,8 +1,10 @@
 #include "sim/devsim_options.h"
 
 #include <charconv>
+#include <cxxopts.hpp>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace velstro::sim {
 
@@ -78,32 +80,45 @@ const std::map<std::string_view, ValueFlag>& ValueFlags() {
 
 std::optional<DevsimOptions> ParseDevsimArgs(std::span<const std::string_view> args,
                                              std::string* error) {
+    cxxopts::Options declared("velstro-devsim");
+    auto adder = declared.add_options();
+    for (const auto& [name, apply] : Switches()) adder(std::string(name.substr(2)), "");
+    for (const auto& [name, apply] : ValueFlags()) {
+        adder(std::string(name.substr(2)), "", cxxopts::value<std::string>());
+    }
+    std::vector<std::string> words = {"velstro-devsim"};
+    for (std::string_view arg : args) words.emplace_back(arg);
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+
     DevsimOptions options;
     options.device.once = true;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::string_view name = arg.substr(0, arg.find('='));
-        if (auto it = Switches().find(name); it != Switches().end() && name == arg) {
+    std::optional<cxxopts::ParseResult> parsed;
+    try {
+        parsed = declared.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const cxxopts::exceptions::exception& e) {
+        *error = e.what();
+        return std::nullopt;
+    }
+    if (!parsed->unmatched().empty()) {
+        *error = "unexpected argument " + parsed->unmatched().front();
+        return std::nullopt;
+    }
+    // In the order given: of --once and --serve the last one holds.
+    for (const cxxopts::KeyValue& kv : parsed->arguments()) {
+        const std::string name = "--" + kv.key();
+        if (auto it = Switches().find(name); it != Switches().end()) {
+            // The parser would take "--paced=no" as a value of the switch.
+            if (kv.value() != "true") {
+                *error = name + " takes no value";
+                return std::nullopt;
+            }
             it->second(options);
-            continue;
-        }
-        auto it = ValueFlags().find(name);
-        if (it == ValueFlags().end()) {
-            *error = "unknown option " + std::string(arg);
-            return std::nullopt;
-        }
-        std::string_view value;
-        if (name.size() < arg.size()) {
-            value = arg.substr(name.size() + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            *error = std::string(name) + " needs a value";
-            return std::nullopt;
-        }
-        if (!it->second(options, value)) {
-            *error = "bad value for " + std::string(name) + ": \"" + std::string(value) + "\"";
-            return std::nullopt;
+        } else if (auto flag = ValueFlags().find(name); flag != ValueFlags().end()) {
+            if (!flag->second(options, kv.value())) {
+                *error = "bad value for " + name + ": \"" + kv.value() + "\"";
+                return std::nullopt;
+            }
         }
     }
     if (options.help || options.version) return options;

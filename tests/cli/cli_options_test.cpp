@@ -31,7 +31,7 @@ TEST(CliOptions, OutputModesAndListingTakeTheirFlags) {
          false,
          false,
          false,
-         "unknown argument: --jsn"},
+         "Option \u2018jsn\u2019 does not exist"},
         {{"-q", "--json", "-p", "COM1", "-i", "a.bin"},
          false,
          true,
