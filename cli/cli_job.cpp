@@ -1,22 +1,29 @@
 #include "cli/cli_job.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "cli/console.h"
 #include "cli/job_watch.h"
 #include "cli/json_report.h"
+#include "cli/line_trace.h"
+#include "cli/observers.h"
 #include "cli/progress_meter.h"
 #include "cli/progress_view.h"
+#include "cli/terminal_text.h"
 #include "engine/job_files.h"
 #include "engine/messages.h"
 #include "engine/phase_text.h"
 #include "engine/upload_job.h"
 #include "platform/end_signals.h"
+#include "platform/file_access.h"
 #include "platform/open_failure_text.h"
 #include "platform/services.h"
 #include "platform/worker.h"
@@ -34,7 +41,8 @@ constexpr const char* kDefaultLoader = "h8s_user.bin";
 using Clock = JobWatch::Clock;
 
 ProgressView::Mode ViewMode(const CliOptions& options) {
-    if (options.quiet || options.json) return ProgressView::Mode::kQuiet;
+    // The trace on standard error says it all, line by line.
+    if (options.quiet || options.json || options.verbose) return ProgressView::Mode::kQuiet;
     return StderrIsTerminal() ? ProgressView::Mode::kTerminal : ProgressView::Mode::kPlain;
 }
 
@@ -67,9 +75,33 @@ class CliJob {
           view_(stderr, ViewMode(options)),
           watch_(std::make_shared<JobWatch>(start_)) {
         if (options.json) json_.emplace(stdout, start_);
+        if (options.verbose || !options.logPath.empty())
+            trace_ = std::make_shared<LineTrace>(start_);
     }
 
+    ~CliJob() {
+        if (log_ != nullptr) std::fclose(log_);
+    }
+    CliJob(const CliJob&) = delete;
+    CliJob& operator=(const CliJob&) = delete;
+
     int Run() {
+        if (!options_.logPath.empty()) {
+            log_ = platform::CreateTextFile(options_.logPath);
+            if (log_ == nullptr) {
+                std::string text =
+                    "Cannot write the trace to " + options_.logPath + ": " + std::strerror(errno);
+                view_.Message(text);
+                if (json_) json_->Result(kExitUsage, "usage", text);
+                return kExitUsage;
+            }
+        }
+        if (trace_) {
+            trace_->Note(std::string("velstro-cli ") + VELSTRO_VERSION_TEXT + ": port " +
+                         ShownText(options_.port, false) + ", loader " +
+                         ShownText(PickName(options_.loader, kDefaultLoader), false) + ", image " +
+                         ShownText(options_.image, false));
+        }
         platform::Services services = platform::RealServices();
         services.openPort = [this, open = services.openPort](const std::string& name) {
             platform::OpenResult result = open(name);
@@ -85,7 +117,12 @@ class CliJob {
         services.showMessage = [](const std::string&, platform::MessageKind) {};
         // The program ends from this thread once the worker has ended.
         services.endProgram = [this](int code) { endRequested_.store(code); };
-        services.observer = watch_;
+        if (trace_) {
+            services.observer = std::make_shared<Observers>(
+                std::vector<std::shared_ptr<platform::JobObserver>>{watch_, trace_});
+        } else {
+            services.observer = watch_;
+        }
         platform::InstallServices(services);
 
         // Before the worker starts: the signals are then blocked in it too.
@@ -96,9 +133,13 @@ class CliJob {
         SetImageFormat(options_.imageFormat);
         uploader.SetPort(options_.port);
         std::atomic<bool> workerDone{false};
-        if (!platform::StartIdleWorker([&uploader, &workerDone] {
+        std::atomic<bool> workerGone{false};
+        if (!platform::StartIdleWorker([&uploader, &workerDone, &workerGone, &signals] {
                 UploadThreadProc(&uploader);
                 workerDone.store(true);
+                // The job's end is shown at once, not at the next refresh.
+                signals.Wake();
+                workerGone.store(true);
             })) {
             platform::InstallServices(platform::RealServices());
             const char* text = "Cannot start the upload thread";
@@ -118,15 +159,41 @@ class CliJob {
             if (signal_ == 0 && !timedOut_) CheckSilence(uploader);
             if (done) break;
         }
+        // signals lives in this frame: the worker's last touch of it first.
+        while (!workerGone.load()) std::this_thread::yield();
         Show();
         view_.Finish();
         // The installed services refer to this object.
         platform::InstallServices(platform::RealServices());
-        return Result();
+        int status = Result();
+        if (trace_) {
+            trace_->Note("end: exit status " + std::to_string(status));
+            FlushTrace();
+        }
+        return status;
     }
 
   private:
+    // A trace that cannot be written stops being written; the job goes on.
+    void FlushTrace() {
+        const std::string text = trace_->Take();
+        if (text.empty()) return;
+        if (log_ != nullptr && !logFailed_) {
+            std::fwrite(text.data(), 1, text.size(), log_);
+            if (std::fflush(log_) != 0 || std::ferror(log_) != 0) {
+                logFailed_ = true;
+                view_.Message("Cannot write the trace to " + options_.logPath +
+                              "; the job goes on");
+            }
+        }
+        if (options_.verbose) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fflush(stderr);
+        }
+    }
+
     void Show() {
+        if (trace_) FlushTrace();
         for (JobWatch::Event& e : watch_->TakeEvents()) {
             if (e.kind == JobWatch::Event::Kind::kPhase) {
                 view_.Phase(e.phase);
@@ -229,6 +296,9 @@ class CliJob {
     ProgressView view_;
     std::optional<JsonReport> json_;
     std::shared_ptr<JobWatch> watch_;
+    std::shared_ptr<LineTrace> trace_;
+    std::FILE* log_ = nullptr;
+    bool logFailed_ = false;
     std::optional<ProgressMeter> meter_;
     std::mutex openFailureMutex_;
     platform::OpenResult openFailure_;

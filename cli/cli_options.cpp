@@ -27,7 +27,8 @@ cxxopts::Options Declared() {
         "i,image", "", cxxopts::value<std::string>())("l,loader", "",
                                                       cxxopts::value<std::string>())(
         "timeout", "", cxxopts::value<std::string>())("format", "", cxxopts::value<std::string>())(
-        "q,quiet", "")("json", "")("list-ports", "")("h,help", "")("V,version", "");
+        "log", "", cxxopts::value<std::string>())("v,verbose", "")("q,quiet", "")("json", "")(
+        "list-ports", "")("h,help", "")("V,version", "");
     return declared;
 }
 
@@ -63,8 +64,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     o.port = Value(p, "port");
     o.image = Value(p, "image");
     o.loader = Value(p, "loader");
+    o.logPath = Value(p, "log");
+    o.verbose = p.count("verbose") != 0;
     if (o.quiet && o.json) {
         result.error = "--quiet and --json cannot be used together";
+        return result;
+    }
+    if (p.count("log") != 0 && o.logPath.empty()) {
+        result.error = "--log needs a file name";
         return result;
     }
     // Listing needs nothing else; a port or image given with it is ignored.
@@ -108,10 +115,14 @@ std::string UsageText(const std::string& program) {
            "                   bytes go), or a Motorola S-record or Intel HEX file of the\n"
            "                   flash (0xFF where no record gives a byte)\n"
            "  --format FORMAT  read IMAGE as bin, srec or ihex (default: by its contents)\n"
-           "  -l, --loader LOADER  the loader program (default: h8s_user.bin in the current folder)\n"
+           "  -l, --loader LOADER  the loader program (default: h8s_user.bin in the current "
+           "folder)\n"
            "  -q, --quiet      print nothing but the messages and errors\n"
            "  --json           report phases, progress, messages and the result as one JSON\n"
            "                   object per line on standard output\n"
+           "  --log FILE       write a trace of the job to FILE: every byte each way with\n"
+           "                   its time, each phase and message, the port's settings\n"
+           "  -v, --verbose    print the same trace on standard error\n"
            "  --timeout SECONDS  end the job when the device sends nothing for SECONDS\n"
            "                   in any wait (default: wait as long as the device takes)\n" +
            ListPortsHelp() +

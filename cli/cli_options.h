@@ -18,6 +18,10 @@ struct CliOptions {
     // Seconds without a byte from the device after which a wait ends the
     // job; 0: the device's own pace, without a limit.
     double timeoutSeconds = 0;
+    // Where a trace of every byte goes (--log); empty: nowhere.
+    std::string logPath;
+    // The same trace on standard error (-v).
+    bool verbose = false;
     // How IMAGE is written; kAuto: recognised by its contents.
     loadfile::Format imageFormat = loadfile::Format::kAuto;
 };

@@ -22,7 +22,7 @@ bool Counted(int phase) {
 JobWatch::JobWatch(Clock::time_point start)
     : start_(start), lastAnswer_(start.time_since_epoch().count()) {}
 
-void JobWatch::OnPortOpened(const std::string& path) {
+void JobWatch::OnPortOpened(const std::string& path, const std::string&) {
     std::lock_guard<std::mutex> lock(mutex_);
     portPath_ = path;
 }

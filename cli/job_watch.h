@@ -33,7 +33,7 @@ class JobWatch final : public platform::JobObserver {
     explicit JobWatch(Clock::time_point start);
 
     // Worker side.
-    void OnPortOpened(const std::string& path) override;
+    void OnPortOpened(const std::string& path, const std::string& settings) override;
     void OnJobFiles(std::size_t loaderBytes, std::size_t imageBytes) override;
     void OnPhase(int phase) override;
     void OnProgress(int progress) override;

@@ -25,7 +25,7 @@ bool OpenPort() {
     // Abort has returned, so nobody uses it any more.
     g_hComm = std::move(opened.port);
     g_portOpen.store(1);  // after the handle: ClosePort reads it only after taking the flag
-    if (services.observer) services.observer->OnPortOpened(opened.path);
+    if (services.observer) services.observer->OnPortOpened(opened.path, opened.settings);
     return true;
 }
 

@@ -29,6 +29,10 @@ class EndSignals {
     // a main loop that waits on other things too; -1 on Windows.
     int Descriptor() const;
 
+    // Any thread: ends a Wait at once (it returns 0), so that the waiting
+    // thread sees at once what the caller has changed, such as a job's end.
+    void Wake();
+
   private:
     struct State;
     std::unique_ptr<State> state_;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace velstro::platform {
@@ -15,5 +16,9 @@ long long FileLength(int fd);
 // Reads up to count bytes; returns what the system returned.
 long long ReadFile(int fd, std::uint8_t* buffer, std::size_t count);
 void CloseFile(int fd);
+
+// Creates or empties a file for a program's own writing (a trace), name as
+// given; nullptr when it cannot, with errno set. Close with std::fclose.
+std::FILE* CreateTextFile(const std::string& name);
 
 }  // namespace velstro::platform

@@ -17,8 +17,12 @@ class JobObserver {
   public:
     virtual ~JobObserver() = default;
 
-    // The port was opened and configured; path is the device it stands for.
-    virtual void OnPortOpened(const std::string& path) { (void)path; }
+    // The port was opened and configured; path is the device it stands for,
+    // settings the line as the driver reported it (may be empty).
+    virtual void OnPortOpened(const std::string& path, const std::string& settings) {
+        (void)path;
+        (void)settings;
+    }
     // Loader and image were read and found good, before the port is opened.
     virtual void OnJobFiles(std::size_t loaderBytes, std::size_t imageBytes) {
         (void)loaderBytes;

@@ -56,6 +56,9 @@ struct OpenResult {
     OpenFailure failure = OpenFailure::kNone;
     std::string detail;  // the system's own words, for logs and hints
     std::string path;    // the device the name stood for, when it got that far
+    // The line settings as the driver reports them once ours were applied,
+    // for a trace of the job; empty where the system cannot tell.
+    std::string settings;
 };
 
 // Opens a serial port of this system by name for the device: exclusive,

@@ -41,4 +41,8 @@ void CloseFile(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
+std::FILE* CreateTextFile(const std::string& name) {
+    return std::fopen(name.c_str(), "we");
+}
+
 }  // namespace velstro::platform

@@ -1,5 +1,10 @@
 #include "platform/posix/line_settings_posix.h"
 
+#include <sys/ioctl.h>
+
+#include <cstdio>
+#include <string>
+
 namespace velstro::platform {
 
 namespace {
@@ -62,6 +67,43 @@ std::string LineDifference(const termios& tio) {
         if ((tio.*t.field & t.bits) != 0) return t.name;
     }
     return {};
+}
+
+std::string DescribeLine(const termios& tio, int modemLines, bool modemLinesKnown) {
+    auto speed = [](speed_t s) -> std::string {
+        switch (s) {
+            case B9600:
+                return "9600";
+            case B19200:
+                return "19200";
+            case B38400:
+                return "38400";
+            case B57600:
+                return "57600";
+            case B115200:
+                return "115200";
+            default:
+                return "code " + std::to_string(static_cast<unsigned>(s));
+        }
+    };
+    const tcflag_t size = tio.c_cflag & CSIZE;
+    const int bits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
+    std::string text = speed(::cfgetospeed(&tio)) + " bit/s out, " + speed(::cfgetispeed(&tio)) +
+                       " in, " + std::to_string(bits) + " data bits, " +
+                       ((tio.c_cflag & PARENB) != 0 ? "parity" : "no parity") + ", " +
+                       ((tio.c_cflag & CSTOPB) != 0 ? "2 stop bits" : "1 stop bit");
+    text += (tio.c_iflag & (IXON | IXOFF)) != 0 ? ", XON/XOFF" : ", no XON/XOFF";
+    text += (tio.c_cflag & CRTSCTS) != 0 ? ", RTS/CTS" : ", no RTS/CTS";
+    text += (tio.c_lflag & (ICANON | ECHO | ISIG)) != 0 ? ", cooked" : ", raw";
+    if (modemLinesKnown) {
+        text += std::string(", DTR ") + ((modemLines & TIOCM_DTR) != 0 ? "on" : "off") + ", RTS " +
+                ((modemLines & TIOCM_RTS) != 0 ? "on" : "off");
+    }
+    char flags[96];
+    std::snprintf(flags, sizeof flags, " (iflag %#o oflag %#o cflag %#o lflag %#o)",
+                  static_cast<unsigned>(tio.c_iflag), static_cast<unsigned>(tio.c_oflag),
+                  static_cast<unsigned>(tio.c_cflag), static_cast<unsigned>(tio.c_lflag));
+    return text + flags;
 }
 
 }  // namespace velstro::platform

@@ -16,4 +16,8 @@ void MakeDeviceLine(termios& tio);
 // took the line as asked.
 std::string LineDifference(const termios& tio);
 
+// The settings as a person reads them in a trace: speed, character frame,
+// what is translated, the modem lines when known, and the raw flags.
+std::string DescribeLine(const termios& tio, int modemLines, bool modemLinesKnown);
+
 }  // namespace velstro::platform

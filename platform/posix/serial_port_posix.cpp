@@ -103,8 +103,16 @@ class PosixSerialPort final : public SerialPort {
         // holds each echo for its 16 ms latency timer would stretch seconds
         // into a minute.
         flagsBefore_ = EnableLowLatency(fd);
+
+        int linesNow = 0;
+        const bool linesKnown = ::ioctl(fd, TIOCMGET, &linesNow) == 0;
+        settings_ = DescribeLine(taken, linesNow, linesKnown);
+        if (flagsBefore_) settings_ += ", low latency";
         return {};
     }
+
+    // The line as the driver reported it once ours was applied.
+    const std::string& Settings() const { return settings_; }
 
     ReadOutcome ReadByte(std::uint8_t& byte) override {
         std::lock_guard<std::mutex> io(io_);
@@ -171,6 +179,7 @@ class PosixSerialPort final : public SerialPort {
     }
 
   private:
+    std::string settings_;
     // Records why the line failed: a hang-up (the other end closed, an adapter
     // unplugged; err 0) says so; anything else in the system's words.
     void NoteFailure(int err) {
@@ -275,6 +284,7 @@ OpenResult OpenSerialPort(const std::string& name) {
         result.detail = path + ": the driver did not accept 38400 bit/s 8N1 (" + refused + ")";
         return result;
     }
+    result.settings = port->Settings();
     result.port = std::move(port);
     return result;
 }

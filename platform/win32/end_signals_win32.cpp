@@ -68,4 +68,8 @@ int EndSignals::Descriptor() const {
     return -1;
 }
 
+void EndSignals::Wake() {
+    ::SetEvent(RequestEvent());
+}
+
 }  // namespace velstro::platform

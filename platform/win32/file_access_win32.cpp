@@ -37,4 +37,8 @@ void CloseFile(int fd) {
     if (fd >= 0) ::_close(fd);
 }
 
+std::FILE* CreateTextFile(const std::string& name) {
+    return ::_wfopen(Wide(name).c_str(), L"wb");
+}
+
 }  // namespace velstro::platform

@@ -67,7 +67,10 @@ TEST(ShownText, ControlCharactersOfOutsideInputAreEscaped) {
     EXPECT_EQ(ShownText("/dev/tty\x1b[2J\r"), "/dev/tty\\x1B[2J\\x0D");
     EXPECT_EQ(ShownText("a\nb"), "a\nb");
     EXPECT_EQ(ShownText("a\nb", false), "a\\x0Ab");
-    EXPECT_EQ(ShownText("\xc2\x9b" "1m"), "\\xC2\\x9B1m") << "C1 CSI in UTF-8";
+    EXPECT_EQ(ShownText("\xc2\x9b"
+                        "1m"),
+              "\\xC2\\x9B1m")
+        << "C1 CSI in UTF-8";
     EXPECT_EQ(ShownText("\xe3\x82\xa4.bin"), "\xe3\x82\xa4.bin") << "other UTF-8 passes";
     EXPECT_EQ(ShownText("C:\\app.bin"), "C:\\app.bin") << "a Windows path stays readable";
 }

@@ -221,10 +221,8 @@ TEST_F(CliTest, LoadFileReachesTheDeviceAsTheFlashImage) {
     StartDevice();
     const lf::Bytes first = velstro::test::PatternBytes(32, 3);
     const lf::Bytes last = velstro::test::PatternBytes(16, 4);
-    std::string text = lf::Join({lf::Srec(0, 0, lf::ToBytes("app")),
-                                 lf::Srec(3, 0x3FFF0, last),
-                                 lf::Srec(3, 0x00000, first),
-                                 lf::Srec(7, 0x0100)},
+    std::string text = lf::Join({lf::Srec(0, 0, lf::ToBytes("app")), lf::Srec(3, 0x3FFF0, last),
+                                 lf::Srec(3, 0x00000, first), lf::Srec(7, 0x0100)},
                                 "\r\n");
     imagePath = velstro::test::WriteTempFile("e2e-app.mot", lf::ToBytes(text));
     EXPECT_EQ(RunCli(Job()), 0) << err;
@@ -240,8 +238,8 @@ TEST_F(CliTest, LoadFileReachesTheDeviceAsTheFlashImage) {
 TEST_F(CliTest, DamagedLoadFileIsRefusedWithItsLineBeforeAnyByteGoesOut) {
     namespace lf = velstro::loadfile::test;
     StartDevice();
-    std::string text = lf::Join({lf::Srec(3, 0, {1, 2, 3}), lf::BadChecksum(lf::Srec(3, 3, {4})),
-                                 lf::Srec(7, 0)});
+    std::string text =
+        lf::Join({lf::Srec(3, 0, {1, 2, 3}), lf::BadChecksum(lf::Srec(3, 3, {4})), lf::Srec(7, 0)});
     imagePath = velstro::test::WriteTempFile("e2e-bad.s37", lf::ToBytes(text));
     EXPECT_EQ(RunCli(Job()), 3) << err;
     EXPECT_EQ(MessagesIn(err), std::vector<std::string>{"Can not open file : Application Program"});
@@ -249,6 +247,58 @@ TEST_F(CliTest, DamagedLoadFileIsRefusedWithItsLineBeforeAnyByteGoesOut) {
         << "expected the file and its line after the message:\n"
         << err;
     EXPECT_EQ(device->current_job().bytes_received, 0u) << "nothing may reach the device";
+}
+
+// The bytes a trace shows going out, in order: the hex of each "> " line and
+// of the lines that continue it.
+std::vector<std::uint8_t> WrittenBytesIn(const std::string& trace) {
+    std::vector<std::uint8_t> bytes;
+    std::istringstream lines(trace);
+    bool writing = false;
+    for (std::string line; std::getline(lines, line);) {
+        // "     2.303743  > FF FF ..." or, continuing it, 15 blanks and bytes.
+        const bool stamped = line.size() > 15 && line[6] == '.';
+        std::string::size_type at = std::string::npos;
+        if (stamped) {
+            writing = line.size() > 15 && line[15] == '>';
+            if (writing) at = 16;
+        } else if (writing) {
+            at = 15;
+        }
+        if (at == std::string::npos) continue;
+        std::istringstream hex(line.substr(at, line.find("  |", at) - at));
+        for (std::string h; hex >> h;) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoi(h, nullptr, 16)));
+        }
+    }
+    return bytes;
+}
+
+TEST_F(CliTest, LogIsATraceOfEveryByteAndPhase) {
+    StartDevice();
+    std::string log = velstro::test::WriteTempFile("e2e-trace.txt", {});
+    auto args = Job();
+    args.insert(args.end(), {"--log", log, "-q"});
+    ASSERT_EQ(RunCli(args), 0) << err;
+    std::ifstream in(log);
+    std::string trace((std::istreambuf_iterator<char>(in)), {});
+
+    for (const char* part :
+         {"opened: 38400 bit/s out, 38400 in, 8 data bits, no parity, 1 stop bit",
+          "phase 2 \"Connecting...\"", "phase 9 \"Upload Finished\"",
+          "information: UPLOAD  COMPLEATED !", "end: exit status 0"}) {
+        EXPECT_NE(trace.find(part), std::string::npos) << "expected '" << part << "' in the trace";
+    }
+    // The frames at the end of what went out carry the image, byte for byte.
+    std::vector<std::uint8_t> out = WrittenBytesIn(trace);
+    const std::size_t frames = 512, frameSize = 527;
+    ASSERT_GE(out.size(), frames * frameSize);
+    std::vector<std::uint8_t> data;
+    for (std::size_t f = 0; f < frames; ++f) {
+        auto start = out.end() - static_cast<std::ptrdiff_t>((frames - f) * frameSize);
+        data.insert(data.end(), start + 12, start + 12 + 512);
+    }
+    EXPECT_TRUE(data == ExpectedFlash()) << "the traced frames do not carry the image";
 }
 
 }  // namespace
