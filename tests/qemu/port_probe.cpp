@@ -1,0 +1,161 @@
+// A small static program for the QEMU guest, whose busybox has no setserial
+// and no modem-line query. It looks at a serial port from beside the program
+// that holds it (root passes TIOCEXCL) and times how fast a job ends after a
+// USB adapter is pulled.
+//
+//   port_probe serial PORT        low_latency=0|1 type=N (TIOCGSERIAL)
+//   port_probe modem PORT         dtr=0|1 rts=0|1 (TIOCMGET)
+//   port_probe run NAME -- PROGRAM ARG...
+//       runs PROGRAM with SIGINT and SIGQUIT as a terminal would leave them
+//       (a shell's background job has them ignored); NAME.pid gets its
+//       process id, NAME.unplug-ms the milliseconds from the kernel's
+//       "USB disconnect" to PROGRAM's end when a disconnect came, and
+//       NAME.status, last, its exit status (128+N when signal N ended it).
+//       The probe ends with that status.
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int OpenPort(const char* path) {
+    // O_NONBLOCK: a port without carrier must not hold the open.
+    int fd = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) std::fprintf(stderr, "port_probe: %s: %s\n", path, std::strerror(errno));
+    return fd;
+}
+
+int ShowSerial(const char* path) {
+    int fd = OpenPort(path);
+    if (fd < 0) return 1;
+    serial_struct info{};
+    int rc = ::ioctl(fd, TIOCGSERIAL, &info);
+    ::close(fd);
+    if (rc != 0) {
+        std::fprintf(stderr, "port_probe: TIOCGSERIAL on %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    std::printf("low_latency=%d type=%d\n", (info.flags & ASYNC_LOW_LATENCY) != 0 ? 1 : 0,
+                info.type);
+    return 0;
+}
+
+int ShowModem(const char* path) {
+    int fd = OpenPort(path);
+    if (fd < 0) return 1;
+    int lines = 0;
+    int rc = ::ioctl(fd, TIOCMGET, &lines);
+    ::close(fd);
+    if (rc != 0) {
+        std::fprintf(stderr, "port_probe: TIOCMGET on %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    std::printf("dtr=%d rts=%d\n", (lines & TIOCM_DTR) != 0 ? 1 : 0,
+                (lines & TIOCM_RTS) != 0 ? 1 : 0);
+    return 0;
+}
+
+double NowMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// True once a kernel log record that /dev/kmsg delivers names a USB
+// disconnect. Each read returns one whole record.
+bool ReadDisconnect(int kmsg) {
+    char record[2048];
+    bool seen = false;
+    for (;;) {
+        ssize_t n = ::read(kmsg, record, sizeof record - 1);
+        if (n < 0 && errno == EPIPE) continue;  // records overwritten meanwhile
+        if (n <= 0) return seen;
+        record[n] = '\0';
+        if (std::strstr(record, "USB disconnect") != nullptr) seen = true;
+    }
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return false;
+    bool ok = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+int Run(const std::string& name, char** program) {
+    int kmsg = ::open("/dev/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (kmsg < 0) {
+        std::fprintf(stderr, "port_probe: /dev/kmsg: %s\n", std::strerror(errno));
+        return 125;
+    }
+    ::lseek(kmsg, 0, SEEK_END);  // only what happens from now on
+
+    sigset_t chld;
+    ::sigemptyset(&chld);
+    ::sigaddset(&chld, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &chld, nullptr);
+    int sfd = ::signalfd(-1, &chld, SFD_CLOEXEC);
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::sigprocmask(SIG_UNBLOCK, &chld, nullptr);
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
+        ::execvp(program[0], program);
+        std::fprintf(stderr, "port_probe: %s: %s\n", program[0], std::strerror(errno));
+        ::_exit(127);
+    }
+    if (child < 0 || !WriteFile(name + ".pid", std::to_string(child) + "\n")) {
+        std::fprintf(stderr, "port_probe: cannot start %s\n", program[0]);
+        return 125;
+    }
+    double disconnectAt = -1;
+    int status = 0;
+    for (;;) {
+        pollfd fds[2] = {{sfd, POLLIN, 0}, {kmsg, POLLIN, 0}};
+        (void)::poll(fds, disconnectAt < 0 ? 2 : 1, -1);
+        if (disconnectAt < 0 && (fds[1].revents & POLLIN) != 0 && ReadDisconnect(kmsg)) {
+            disconnectAt = NowMs();
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            signalfd_siginfo info{};
+            (void)!::read(sfd, &info, sizeof info);
+            if (::waitpid(child, &status, WNOHANG) == child) break;
+        }
+    }
+    double endedAt = NowMs();
+    // The record may have come in the same instant as the end.
+    if (disconnectAt < 0 && ReadDisconnect(kmsg)) disconnectAt = endedAt;
+    if (disconnectAt >= 0) {
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.1f\n", endedAt - disconnectAt);
+        (void)WriteFile(name + ".unplug-ms", ms);
+    }
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    (void)WriteFile(name + ".status", std::to_string(code) + "\n");
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "serial") == 0) return ShowSerial(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "modem") == 0) return ShowModem(argv[2]);
+    if (argc >= 5 && std::strcmp(argv[1], "run") == 0 && std::strcmp(argv[3], "--") == 0) {
+        return Run(argv[2], argv + 4);
+    }
+    std::fprintf(stderr,
+                 "usage: port_probe serial PORT | modem PORT | run NAME -- PROGRAM...\n");
+    return 2;
+}
