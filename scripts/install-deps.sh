@@ -12,6 +12,7 @@ packages=(
     valgrind cppcheck clang-tidy clang-format
     dpkg-dev file desktop-file-utils
     g++-mingw-w64-x86-64 googletest wine wine64 python3
+    qemu-system-x86 linux-image-amd64 busybox-static
 )
 
 missing=()

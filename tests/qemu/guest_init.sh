@@ -6,7 +6,7 @@
 # Commands run in this shell, so a job started in the background with & can
 # be signalled and waited for by later commands.
 /bin/busybox --install -s
-export PATH=/bin:/sbin
+export PATH=/bin:/sbin:/usr/bin:/usr/sbin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
@@ -18,19 +18,42 @@ while read -r module; do
     insmod "$module" || echo "@@boot-error insmod $module"
 done </modules.load
 
+# The waits below look every 0.2 s: under TCG each look forks, and a
+# tighter loop would take the guest's time from the job it watches.
+
 # Waits until the job's --json output shows DONE bytes of phase PHASE, or
-# the job has ended; fails after LIMIT seconds.
+# the job PID has ended; fails after LIMIT seconds.
 wait_progress() {
-    file=$1 phase=$2 done_bytes=$3 limit=$4 pid=$5
-    end=$(($(date +%s) + limit))
+    file=$1 phase=$2 done_bytes=$3 looks=$(($4 * 5)) pid=$5
     while :; do
         last=$(grep "\"phase\":$phase,.*\"done\":" "$file" 2>/dev/null | tail -n 1)
         got=${last##*\"done\":}
         got=${got%%,*}
         [ -n "$got" ] && [ "$got" -ge "$done_bytes" ] && return 0
         kill -0 "$pid" 2>/dev/null || { echo "the job ended before $done_bytes bytes"; return 1; }
-        [ "$(date +%s)" -ge "$end" ] && { echo "no $done_bytes bytes after ${limit}s"; return 1; }
-        usleep 20000
+        looks=$((looks - 1))
+        [ "$looks" -le 0 ] && { echo "no $done_bytes bytes after $4 s"; return 1; }
+        usleep 200000
+    done
+}
+
+# Waits until PATH exists; fails after LIMIT seconds.
+wait_path() {
+    looks=$(($2 * 5))
+    until [ -e "$1" ]; do
+        looks=$((looks - 1))
+        [ "$looks" -le 0 ] && { echo "no $1 after $2 s"; return 1; }
+        usleep 200000
+    done
+}
+
+# Waits until a line matching PATTERN is in FILE; fails after LIMIT seconds.
+wait_line() {
+    looks=$(($3 * 5))
+    until grep -q "$2" "$1" 2>/dev/null; do
+        looks=$((looks - 1))
+        [ "$looks" -le 0 ] && { echo "no \"$2\" after $3 s"; return 1; }
+        usleep 200000
     done
 }
 
@@ -44,25 +67,6 @@ wait_job() {
         kill -INT "$(cat "/tmp/$name.pid")"
     fi
     wait "$(cat "/tmp/$name.probe")"
-}
-
-# Waits until a line matching PATTERN is in FILE; fails after LIMIT seconds.
-wait_line() {
-    file=$1 pattern=$2 limit=$3
-    end=$(($(date +%s) + limit))
-    until grep -q "$pattern" "$file" 2>/dev/null; do
-        [ "$(date +%s)" -ge "$end" ] && { echo "no \"$pattern\" after ${limit}s"; return 1; }
-        usleep 50000
-    done
-}
-
-# Waits until PATH exists; fails after LIMIT seconds.
-wait_path() {
-    end=$(($(date +%s) + $2))
-    until [ -e "$1" ]; do
-        [ "$(date +%s)" -ge "$end" ] && { echo "no $1 after $2 s"; return 1; }
-        usleep 50000
-    done
 }
 
 exec </dev/ttyS0 >/dev/ttyS0 2>&1

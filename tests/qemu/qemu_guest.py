@@ -356,9 +356,12 @@ class Devsim:
             err = self.proc.stderr.read()
             raise GuestError(f"velstro-devsim {' '.join(args)} gave no terminal: {err.strip()}")
         self.log = log
+        self.ended = None
 
     def stop(self):
         """Ends the simulator; returns (exit status, standard error)."""
+        if self.ended is not None:
+            return self.ended
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
         try:
@@ -366,4 +369,5 @@ class Devsim:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             _, err = self.proc.communicate()
-        return self.proc.returncode, err
+        self.ended = (self.proc.returncode, err)
+        return self.ended

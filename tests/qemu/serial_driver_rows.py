@@ -69,7 +69,7 @@ class Rig:
         self.serial += 1
         saved = os.path.join(self.work, f"received-{self.serial}.bin")
         sim = qg.Devsim(self.args.devsim, ["--save", saved] + options, self.log)
-        self.saved[sim] = saved
+        self.saved[sim] = saved  # every simulator, so that all are stopped at the end
         return sim
 
     def received(self, sim):
@@ -444,7 +444,7 @@ def main():
     finally:
         if getattr(rig, "guest", None) is not None:
             rig.guest.kill()
-        for sim in rig.devsims.values():
+        for sim in rig.saved:
             sim.stop()
     bad = report(rig)
     print(f"total {time.monotonic() - started:.1f} s; {bad} row(s) failed")
