@@ -5,6 +5,12 @@
 //
 //   port_probe serial PORT        low_latency=0|1 type=N (TIOCGSERIAL)
 //   port_probe modem PORT         dtr=0|1 rts=0|1 (TIOCMGET)
+//   port_probe hold PORT NAME
+//       opens PORT and keeps it open; each SIGUSR1 appends a line
+//       "dtr=0|1 rts=0|1 low_latency=0|1" to NAME.looks, SIGTERM ends it.
+//       Every open of a port raises DTR and RTS (the kernel does so for a
+//       non-blocking open), so a look during a job must use a descriptor
+//       opened before the job began.
 //   port_probe run NAME -- PROGRAM ARG...
 //       runs PROGRAM with SIGINT and SIGQUIT as a terminal would leave them
 //       (a shell's background job has them ignored); NAME.pid gets its
@@ -63,6 +69,46 @@ int ShowModem(const char* path) {
     }
     std::printf("dtr=%d rts=%d\n", (lines & TIOCM_DTR) != 0 ? 1 : 0,
                 (lines & TIOCM_RTS) != 0 ? 1 : 0);
+    return 0;
+}
+
+// One line: the modem lines and the low-latency flag, read from fd.
+bool Look(int fd, std::string& line) {
+    int lines = 0;
+    serial_struct info{};
+    if (::ioctl(fd, TIOCMGET, &lines) != 0 || ::ioctl(fd, TIOCGSERIAL, &info) != 0) return false;
+    line = "dtr=" + std::to_string((lines & TIOCM_DTR) != 0 ? 1 : 0) +
+           " rts=" + std::to_string((lines & TIOCM_RTS) != 0 ? 1 : 0) +
+           " low_latency=" + std::to_string((info.flags & ASYNC_LOW_LATENCY) != 0 ? 1 : 0) + "\n";
+    return true;
+}
+
+bool AppendFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "a");
+    if (f == nullptr) return false;
+    bool ok = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+int Hold(const char* path, const std::string& name) {
+    sigset_t set;
+    ::sigemptyset(&set);
+    ::sigaddset(&set, SIGUSR1);
+    ::sigaddset(&set, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    int sfd = ::signalfd(-1, &set, SFD_CLOEXEC);
+    int fd = OpenPort(path);
+    if (fd < 0 || sfd < 0) return 1;
+    (void)AppendFile(name + ".looks", "");
+    for (;;) {
+        signalfd_siginfo info{};
+        if (::read(sfd, &info, sizeof info) != sizeof info) return 1;
+        if (info.ssi_signo == SIGTERM) break;
+        std::string line;
+        if (!Look(fd, line)) line = std::string("error=") + std::strerror(errno) + "\n";
+        (void)AppendFile(name + ".looks", line);
+    }
+    ::close(fd);
     return 0;
 }
 
@@ -152,10 +198,12 @@ int Run(const std::string& name, char** program) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "serial") == 0) return ShowSerial(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "modem") == 0) return ShowModem(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "hold") == 0) return Hold(argv[2], argv[3]);
     if (argc >= 5 && std::strcmp(argv[1], "run") == 0 && std::strcmp(argv[3], "--") == 0) {
         return Run(argv[2], argv + 4);
     }
-    std::fprintf(stderr,
-                 "usage: port_probe serial PORT | modem PORT | run NAME -- PROGRAM...\n");
+    std::fprintf(
+        stderr,
+        "usage: port_probe serial PORT | modem PORT | hold PORT NAME | run NAME -- PROGRAM...\n");
     return 2;
 }

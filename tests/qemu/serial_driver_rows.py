@@ -117,8 +117,30 @@ class Rig:
 
     def set_default_line(self, port):
         """Puts the port's line settings back to those it had at boot."""
-        self.sh_ok(f"stty -F {DEVICES[port]} {self.boot_stty[port]}")
-        return self.stty(port)
+        # busybox stty reads the settings back and may find a difference
+        # that the 8250 makes alone; what counts is what -g shows after.
+        self.sh(f"stty -F {DEVICES[port]} {self.boot_stty[port]}")
+        now = self.stty(port)
+        if now != self.boot_stty[port]:
+            raise qg.GuestError(f"{DEVICES[port]} does not take its settings of the boot back:"
+                                f" {now}")
+        return now
+
+    def hold(self, port):
+        """Opens the port for looks from beside the job (see port_probe)."""
+        self.sh_ok(f"port_probe hold {DEVICES[port]} /tmp/hold & echo $! >/tmp/hold.pid;"
+                   " wait_path /tmp/hold.looks 10")
+        self.looks = 0
+
+    def look(self):
+        """dtr, rts and low_latency of the held port, now."""
+        self.looks += 1
+        return self.sh_ok("kill -USR1 $(cat /tmp/hold.pid);"
+                          f" until [ $(wc -l </tmp/hold.looks) -ge {self.looks} ]; do"
+                          f" usleep 50000; done; sed -n {self.looks}p /tmp/hold.looks").strip()
+
+    def release(self):
+        self.sh_ok("kill -TERM $(cat /tmp/hold.pid); wait $(cat /tmp/hold.pid); rm /tmp/hold.*")
 
     # --- guest commands ------------------------------------------------------
     def sh(self, command, timeout=60):
@@ -199,16 +221,16 @@ def row_whole_job(rig, port):
     stty_before = rig.set_default_line(port)
     flag_before = rig.low_latency(port)
     timer_before = rig.sh_ok(f"cat {LATENCY_TIMER}").strip() if port == "ftdi_sio" else None
+    rig.hold(port)
+    look_before = rig.look()
     rig.start_job("job", port)
     reached, why = rig.wait_frames("job", 40)
-    during = {}
-    if reached:
-        during["flag"] = rig.low_latency(port)
-        during["modem"] = rig.sh_ok(f"port_probe modem {DEVICES[port]}").strip()
-        if port == "ftdi_sio":
-            during["timer"] = rig.sh_ok(f"cat {LATENCY_TIMER}").strip()
+    look_during = rig.look() if reached else None
+    timer_during = rig.sh_ok(f"cat {LATENCY_TIMER}").strip() if port == "ftdi_sio" else None
     status, events, stderr, note, bad = rig.finish_job("job")
     seconds = time.monotonic() - start
+    look_after = rig.look()
+    rig.release()
     received = rig.received(sim)
 
     c = Check()
@@ -223,12 +245,17 @@ def row_whole_job(rig, port):
     rig.record(port, "whole job: byte-exact, exit 0, --json phases in order", c.failures,
                seconds, note=f"{result_of(events).get('t', '?')} s in the guest")
 
+    def field(look, name):
+        return None if look is None else dict(p.split("=") for p in look.split()).get(name)
+
     c = Check()
     c.true("job reached frame 40 for the looks during it", reached, why)
-    c.equal("low-latency flag during the job", "low_latency=1", during.get("flag"))
-    c.equal("low-latency flag after the job", flag_before, rig.low_latency(port))
+    c.equal("low-latency flag during the job", "1", field(look_during, "low_latency"))
+    c.equal("low-latency flag after the job", flag_before, "low_latency=" +
+            str(field(look_after, "low_latency")))
+    c.equal("low-latency flag after the job, opened afresh", flag_before, rig.low_latency(port))
     if port == "ftdi_sio":
-        c.equal("latency_timer during the job", "1", during.get("timer"))
+        c.equal("latency_timer during the job", "1", timer_during)
         c.equal("latency_timer after the job", timer_before,
                 rig.sh_ok(f"cat {LATENCY_TIMER}").strip())
     rig.record(port, "low-latency flag set during the job, as before after" +
@@ -236,12 +263,16 @@ def row_whole_job(rig, port):
                note=f"before {flag_before}" + (f", timer {timer_before} ms" if timer_before else ""))
 
     c = Check()
-    c.equal("modem lines during the job", "dtr=0 rts=1", during.get("modem"))
+    c.equal("DTR and RTS during the job", "dtr=0 rts=1",
+            look_during and " ".join(look_during.split()[:2]))
     rig.record(port, "DTR off and RTS on during the job", c.failures, 0)
 
     c = Check()
     c.equal("stty -g after completion", stty_before, rig.stty(port))
-    rig.record(port, "stty -g as before after completion", c.failures, 0, waits=FIELD_SAFETY)
+    c.equal("DTR and RTS after the job", " ".join(look_before.split()[:2]),
+            " ".join(look_after.split()[:2]))
+    rig.record(port, "stty -g and modem lines as before after completion", c.failures, 0,
+               waits=FIELD_SAFETY)
 
 
 def row_signal(signal_name):
@@ -265,6 +296,7 @@ def row_signal(signal_name):
         c.equal(f"stty -g after SIG{signal_name}", stty_before, rig.stty(port))
         rig.record(port, f"stty -g as before after SIG{signal_name}", c.failures, 0,
                    waits=FIELD_SAFETY)
+    row.__name__ = f"row_sig{signal_name.lower()}"
     return row
 
 
@@ -417,6 +449,8 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--work", help="folder for the console log and received images")
     parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--only", action="append", default=[],
+                        help="run only rows whose function name holds this (repeatable)")
     args = parser.parse_args()
     try:
         qemu, busybox, version, kernel = qg.find_prerequisites()
@@ -432,6 +466,8 @@ def main():
     try:
         rig.boot(qemu, busybox, version, kernel)
         for ports, row in ROWS:
+            if args.only and not any(part in row.__name__ for part in args.only):
+                continue
             for port in ports:
                 try:
                     row(rig, port)
