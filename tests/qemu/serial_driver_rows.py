@@ -260,7 +260,8 @@ def row_whole_job(rig, port):
                 rig.sh_ok(f"cat {LATENCY_TIMER}").strip())
     rig.record(port, "low-latency flag set during the job, as before after" +
                (", latency_timer with it" if port == "ftdi_sio" else ""), c.failures, 0,
-               note=f"before {flag_before}" + (f", timer {timer_before} ms" if timer_before else ""))
+               note=f"before {flag_before}"
+               + (f", timer {timer_before} ms" if timer_before else ""))
 
     c = Check()
     c.equal("DTR and RTS during the job", "dtr=0 rts=1",
@@ -275,7 +276,7 @@ def row_whole_job(rig, port):
                waits=FIELD_SAFETY)
 
 
-def row_signal(signal_name):
+def row_signal(signal_name, exit_status):
     def row(rig, port):
         start = time.monotonic()
         rig.wire(port)
@@ -287,11 +288,11 @@ def row_signal(signal_name):
         status, events, stderr, note, _ = rig.finish_job("sig", 30)
         c = Check()
         c.true("job reached frame 20 before the signal", reached, why)
-        c.equal(f"exit status after SIG{signal_name}", 130, status)
+        c.equal(f"exit status after SIG{signal_name}", exit_status, status)
         c.equal("--json outcome", "interrupted", result_of(events).get("outcome"))
         c.equal("low-latency flag after", flag_before, rig.low_latency(port))
-        rig.record(port, f"SIG{signal_name} mid-job: exit 130, flag as before", c.failures,
-                   time.monotonic() - start)
+        rig.record(port, f"SIG{signal_name} mid-job: exit {exit_status}, flag as before",
+                   c.failures, time.monotonic() - start)
         c = Check()
         c.equal(f"stty -g after SIG{signal_name}", stty_before, rig.stty(port))
         rig.record(port, f"stty -g as before after SIG{signal_name}", c.failures, 0,
@@ -414,8 +415,9 @@ ROWS = [
     # (ports it runs on, row)
     (["both"], row_list_ports),
     (["8250", "ftdi_sio"], row_whole_job),
-    (["8250", "ftdi_sio"], row_signal("TERM")),
-    (["8250", "ftdi_sio"], row_signal("INT")),
+    # 128 + the signal's number.
+    (["8250", "ftdi_sio"], row_signal("TERM", 143)),
+    (["8250", "ftdi_sio"], row_signal("INT", 130)),
     (["ftdi_sio"], row_unplug),
     (["8250"], row_silent),
     (["8250"], row_timeout),
