@@ -454,6 +454,10 @@ def main():
     parser.add_argument("--only", action="append", default=[],
                         help="run only rows whose function name holds this (repeatable)")
     args = parser.parse_args()
+    for path in (args.cli, args.devsim, args.probe):
+        if not os.access(path, os.X_OK):
+            print(f"FAIL: {path} is not a program: build the default preset first")
+            return 1
     try:
         qemu, busybox, version, kernel = qg.find_prerequisites()
     except qg.Missing as e:
