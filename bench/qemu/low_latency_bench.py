@@ -106,15 +106,18 @@ def main():
         spare.stop()
 
     line_time = 2 * LOADER_BYTES / 3840.0
-    with_flag = statistics.median(seconds["with the flag"])
-    without = statistics.median(seconds["without the flag"])
     print(f"\nloader of {LOADER_BYTES} bytes, paced simulator (each byte and its echo at "
           f"38400 bit/s: at least {line_time:.2f} s of line time)")
-    print(f"median with the flag    {with_flag:6.2f} s  ({1000 * with_flag / LOADER_BYTES:.2f} "
-          f"ms per byte)")
-    print(f"median without the flag {without:6.2f} s  ({1000 * without / LOADER_BYTES:.2f} "
-          f"ms per byte)")
-    print(f"ratio without/with      {without / with_flag:6.3f}")
+    # Every echo needs QEMU, the guest and the simulator to run in turn: on a
+    # busy host a run waits for the processor, never the other way round, so
+    # the fastest run of each kind is the least disturbed one.
+    for kind, runs in seconds.items():
+        print(f"{kind:17}  fastest {min(runs):7.2f} s ({1000 * min(runs) / LOADER_BYTES:.2f} ms"
+              f" per byte), median {statistics.median(runs):7.2f} s")
+    pairs = [b / a for a, b in zip(seconds["with the flag"], seconds["without the flag"])]
+    print("without/with, fastest against fastest: "
+          f"{min(seconds['without the flag']) / min(seconds['with the flag']):.3f}; "
+          "run by run: " + ", ".join(f"{r:.3f}" for r in pairs))
     print("QEMU's FT232 has no latency timer: the ratio is the driver path's, not a real "
           "adapter's (see bench/port_latency_bench).")
 
