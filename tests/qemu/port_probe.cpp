@@ -15,7 +15,9 @@
 //       runs PROGRAM with SIGINT and SIGQUIT as a terminal would leave them
 //       (a shell's background job has them ignored); NAME.pid gets its
 //       process id, NAME.unplug-ms the milliseconds from the kernel's
-//       "USB disconnect" to PROGRAM's end when a disconnect came, and
+//       "USB disconnect" to PROGRAM's end when a disconnect came, then the
+//       milliseconds from PROGRAM's start to the disconnect (to set beside
+//       the times PROGRAM reports of itself), and
 //       NAME.status, last, its exit status (128+N when signal N ended it).
 //       The probe ends with that status.
 #include <fcntl.h>
@@ -153,6 +155,7 @@ int Run(const std::string& name, char** program) {
     ::sigprocmask(SIG_BLOCK, &chld, nullptr);
     int sfd = ::signalfd(-1, &chld, SFD_CLOEXEC);
 
+    const double startedAt = NowMs();
     pid_t child = ::fork();
     if (child == 0) {
         ::sigprocmask(SIG_UNBLOCK, &chld, nullptr);
@@ -184,8 +187,9 @@ int Run(const std::string& name, char** program) {
     // The record may have come in the same instant as the end.
     if (disconnectAt < 0 && ReadDisconnect(kmsg)) disconnectAt = endedAt;
     if (disconnectAt >= 0) {
-        char ms[32];
-        std::snprintf(ms, sizeof ms, "%.1f\n", endedAt - disconnectAt);
+        char ms[64];
+        std::snprintf(ms, sizeof ms, "%.1f %.1f\n", endedAt - disconnectAt,
+                      disconnectAt - startedAt);
         (void)WriteFile(name + ".unplug-ms", ms);
     }
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

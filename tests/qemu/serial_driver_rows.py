@@ -25,9 +25,6 @@ PHASES_IN_ORDER = [2, 3, 5, 6, 4, 7, 9]
 FRAME_BYTES = 527
 LOST_LINE = "[E-91]  Port connection lost !"
 HINT = "No answer from the device"
-# Rows marked with this fail until the CLI has it; they are reported, and do
-# not fail the test, until the mark is taken away.
-FIELD_SAFETY = "lost-line message, hint line, --timeout and restore at close in velstro-cli"
 
 DEVICES = {"8250": "/dev/ttyS1", "ftdi_sio": "/dev/ttyUSB0"}
 LATENCY_TIMER = "/sys/bus/usb-serial/devices/ttyUSB0/latency_timer"
@@ -184,9 +181,9 @@ class Rig:
         return status, events, stderr, out.strip(), bad
 
     # --- results ---------------------------------------------------------
-    def record(self, port, row, failures, seconds, waits=None, note=""):
+    def record(self, port, row, failures, seconds, note=""):
         self.results.append({"port": port, "row": row, "failures": failures,
-                             "seconds": seconds, "waits": waits, "note": note})
+                             "seconds": seconds, "note": note})
 
 
 def phases(events):
@@ -272,8 +269,7 @@ def row_whole_job(rig, port):
     c.equal("stty -g after completion", stty_before, rig.stty(port))
     c.equal("DTR and RTS after the job", " ".join(look_before.split()[:2]),
             " ".join(look_after.split()[:2]))
-    rig.record(port, "stty -g and modem lines as before after completion", c.failures, 0,
-               waits=FIELD_SAFETY)
+    rig.record(port, "stty -g and modem lines as before after completion", c.failures, 0)
 
 
 def row_signal(signal_name, exit_status):
@@ -295,8 +291,7 @@ def row_signal(signal_name, exit_status):
                    c.failures, time.monotonic() - start)
         c = Check()
         c.equal(f"stty -g after SIG{signal_name}", stty_before, rig.stty(port))
-        rig.record(port, f"stty -g as before after SIG{signal_name}", c.failures, 0,
-                   waits=FIELD_SAFETY)
+        rig.record(port, f"stty -g as before after SIG{signal_name}", c.failures, 0)
     row.__name__ = f"row_sig{signal_name.lower()}"
     return row
 
@@ -310,9 +305,16 @@ def row_unplug(rig, port):
     reached, why = rig.wait_frames("unplug", frame)
     rig.unplug_usb()
     status, events, stderr, note, _ = rig.finish_job("unplug", 30)
-    unplug_ms = rig.sh("cat /tmp/unplug.unplug-ms")[1].strip()
+    times = rig.sh("cat /tmp/unplug.unplug-ms")[1].split() + ["", ""]
+    unplug_ms, disconnect_at = times[0], times[1]
     last = [e for e in events if e.get("event") == "progress" and e.get("phase") == 7]
     at_frame = last[-1]["done"] // FRAME_BYTES if last else None
+    # The job's own times beside the disconnect, all from its start.
+    lost = next((e["t"] for e in events if e.get("event") == "message"
+                 and e.get("text", "").startswith(LOST_LINE)), None)
+    timeline = (f"disconnect at {disconnect_at} ms, lost-line message at "
+                f"{1000 * lost:.0f} ms, " if lost is not None and disconnect_at else "") + \
+        f"result at {1000 * result_of(events).get('t', 0):.0f} ms of the job"
 
     c = Check()
     c.true(f"job reached frame {frame} before the unplug", reached, why)
@@ -322,10 +324,11 @@ def row_unplug(rig, port):
            unplug_ms != "" and float(unplug_ms) <= 100.0, unplug_ms or "no disconnect seen")
     rig.record(port, "hot-unplug at a random frame: ends within 100 ms with exit 3", c.failures,
                time.monotonic() - start,
-               note=f"asked frame {frame}, last progress at frame {at_frame}, {unplug_ms} ms")
+               note=f"asked frame {frame}, last progress at frame {at_frame}, {unplug_ms} ms;"
+               f" {timeline}")
     c = Check()
     c.true(f"standard error holds {LOST_LINE!r}", LOST_LINE in stderr, stderr)
-    rig.record(port, "hot-unplug: the lost-line message", c.failures, 0, waits=FIELD_SAFETY)
+    rig.record(port, "hot-unplug: the lost-line message", c.failures, 0)
 
     start = time.monotonic()
     sim = rig.wire(port)
@@ -366,13 +369,16 @@ def row_silent(rig, port):
     c.true("a --json event \"hint\"", bool(hints), [e.get("event") for e in events][-5:])
     gap = None
     if hints and progress:
+        # Progress lines go on during the silence with the same count: the
+        # silence began with the first line that shows the last count.
         before = [e for e in progress if e["t"] <= hints[0]["t"]]
         if before:
-            gap = hints[0]["t"] - before[-1]["t"]
-            c.true("seconds from the last progress to the hint, 5 to 7", 4.9 <= gap <= 7.0,
+            stopped = next(e["t"] for e in before if e.get("done") == before[-1].get("done"))
+            gap = hints[0]["t"] - stopped
+            c.true("seconds from the last byte moved to the hint, 5 to 7", 4.9 <= gap <= 7.0,
                    round(gap, 2))
-    rig.record(port, "silent device: the hint line after 5 s", c.failures, 0, waits=FIELD_SAFETY,
-               note=f"hint {gap:.2f} s after the last progress" if gap is not None else "")
+    rig.record(port, "silent device: the hint line after 5 s", c.failures, 0,
+               note=f"hint {gap:.2f} s after the last byte moved" if gap is not None else "")
 
 
 def row_timeout(rig, port):
@@ -385,7 +391,7 @@ def row_timeout(rig, port):
     c.equal("--json outcome", "timeout", result_of(events).get("outcome"))
     c.true("the job was not ended by the harness", note == "", note)
     rig.record(port, "silent device: --timeout 4 ends the job with 3", c.failures,
-               time.monotonic() - start, waits=FIELD_SAFETY,
+               time.monotonic() - start,
                note=f"ended {result_of(events).get('t', '?')} s into the job")
 
 
@@ -429,13 +435,8 @@ def report(rig):
     print(f"boot: {rig.guest.boot_seconds:.1f} s to the guest's first command "
           f"(kernel {rig.guest.kernel_release}, initramfs built in {rig.initramfs_seconds:.1f} s)")
     for r in rig.results:
-        if not r["failures"]:
-            verdict = "pass" if not r["waits"] else "pass (marked waiting: take the mark away)"
-        elif r["waits"]:
-            verdict = f"WAITING for {r['waits']}"
-        else:
-            verdict = "FAIL"
-            bad += 1
+        verdict = "FAIL" if r["failures"] else "pass"
+        bad += 1 if r["failures"] else 0
         seconds = f"{r['seconds']:5.1f} s" if r["seconds"] else "   (same run)"
         print(f"{r['port']:9} {seconds}  {verdict}: {r['row']}"
               + (f"  [{r['note']}]" if r["note"] else ""))
