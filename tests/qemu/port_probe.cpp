@@ -120,18 +120,48 @@ double NowMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// True once a kernel log record that /dev/kmsg delivers names a USB
-// disconnect. Each read returns one whole record.
-bool ReadDisconnect(int kmsg) {
+// The kernel's own time of a /dev/kmsg record ("prio,seq,usec,flags;text"),
+// in ms; -1 when it cannot be read.
+double RecordMs(const char* record) {
+    unsigned prio = 0;
+    unsigned long long seq = 0;
+    unsigned long long usec = 0;
+    if (std::sscanf(record, "%u,%llu,%llu", &prio, &seq, &usec) != 3) return -1;
+    return static_cast<double>(usec) / 1e3;
+}
+
+// The kernel time of the first record read from kmsg that holds `text`, or
+// -1 when none is there yet. Each read returns one whole record.
+double ReadRecord(int kmsg, const char* text) {
     char record[2048];
-    bool seen = false;
+    double at = -1;
     for (;;) {
         ssize_t n = ::read(kmsg, record, sizeof record - 1);
         if (n < 0 && errno == EPIPE) continue;  // records overwritten meanwhile
-        if (n <= 0) return seen;
+        if (n <= 0) return at;
         record[n] = '\0';
-        if (std::strstr(record, "USB disconnect") != nullptr) seen = true;
+        if (at < 0 && std::strstr(record, text) != nullptr) at = RecordMs(record);
     }
+}
+
+// CLOCK_MONOTONIC minus the kernel log's clock, from a record of our own:
+// on a busy host the probe may read the disconnect record late, and the
+// record's own time is when the kernel saw it.
+double LogClockOffset(int kmsg) {
+    int out = ::open("/dev/kmsg", O_WRONLY | O_CLOEXEC);
+    if (out < 0) return 0;
+    const char mark[] = "port_probe: clock mark\n";
+    double before = NowMs();
+    (void)!::write(out, mark, sizeof mark - 1);
+    double after = NowMs();
+    ::close(out);
+    pollfd fd{kmsg, POLLIN, 0};
+    for (int i = 0; i < 100; ++i) {
+        (void)::poll(&fd, 1, 10);
+        double at = ReadRecord(kmsg, "port_probe: clock mark");
+        if (at >= 0) return (before + after) / 2 - at;
+    }
+    return 0;
 }
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -148,6 +178,7 @@ int Run(const std::string& name, char** program) {
         return 125;
     }
     ::lseek(kmsg, 0, SEEK_END);  // only what happens from now on
+    const double offset = LogClockOffset(kmsg);
 
     sigset_t chld;
     ::sigemptyset(&chld);
@@ -174,8 +205,9 @@ int Run(const std::string& name, char** program) {
     for (;;) {
         pollfd fds[2] = {{sfd, POLLIN, 0}, {kmsg, POLLIN, 0}};
         (void)::poll(fds, disconnectAt < 0 ? 2 : 1, -1);
-        if (disconnectAt < 0 && (fds[1].revents & POLLIN) != 0 && ReadDisconnect(kmsg)) {
-            disconnectAt = NowMs();
+        if (disconnectAt < 0 && (fds[1].revents & POLLIN) != 0) {
+            double at = ReadRecord(kmsg, "USB disconnect");
+            if (at >= 0) disconnectAt = at + offset;
         }
         if ((fds[0].revents & POLLIN) != 0) {
             signalfd_siginfo info{};
@@ -185,7 +217,9 @@ int Run(const std::string& name, char** program) {
     }
     double endedAt = NowMs();
     // The record may have come in the same instant as the end.
-    if (disconnectAt < 0 && ReadDisconnect(kmsg)) disconnectAt = endedAt;
+    if (double at = ReadRecord(kmsg, "USB disconnect"); disconnectAt < 0 && at >= 0) {
+        disconnectAt = at + offset;
+    }
     if (disconnectAt >= 0) {
         char ms[64];
         std::snprintf(ms, sizeof ms, "%.1f %.1f\n", endedAt - disconnectAt,
