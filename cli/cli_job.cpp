@@ -12,6 +12,7 @@
 #include "cli/json_report.h"
 #include "cli/progress_meter.h"
 #include "cli/progress_view.h"
+#include "engine/job_files.h"
 #include "engine/messages.h"
 #include "engine/phase_text.h"
 #include "engine/upload_job.h"
@@ -92,6 +93,7 @@ class CliJob {
         CRomUploader uploader;
         uploader.SetLoaderFiles(options_.loader, kDefaultLoader);
         uploader.SetApplicationFiles(options_.image, "");
+        SetImageFormat(options_.imageFormat);
         uploader.SetPort(options_.port);
         std::atomic<bool> workerDone{false};
         if (!platform::StartIdleWorker([&uploader, &workerDone] {

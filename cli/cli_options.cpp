@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "cli/port_text.h"
+
 namespace velstro::cli {
 
 namespace {
@@ -44,6 +46,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     bool haveImage = false;
     bool haveTimeout = false;
     std::string timeoutText;
+    bool haveFormat = false;
+    std::string formatText;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -72,7 +76,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         const Valued valued[] = {{"--port", &o.port, &havePort},
                                  {"--image", &o.image, &haveImage},
                                  {"--loader", &o.loader, &loaderSeen},
-                                 {"--timeout", &timeoutText, &haveTimeout}};
+                                 {"--timeout", &timeoutText, &haveTimeout},
+                                 {"--format", &formatText, &haveFormat}};
         for (const auto& v : valued) {
             if (!TakeValue(arg, v.name, i, argc, argv, *v.out, matched)) {
                 result.error = std::string(v.name) + " needs a value";
@@ -95,6 +100,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             "--timeout needs a number of seconds from 1 to 86400, not '" + timeoutText + "'";
         return result;
     }
+    if (haveFormat) {
+        auto format = loadfile::ParseFormatName(formatText);
+        if (!format) {
+            result.error = "--format is bin, srec or ihex, not '" + formatText + "'";
+            return result;
+        }
+        o.imageFormat = *format;
+    }
     if (!havePort || o.port.empty()) {
         result.error = "--port is required";
     } else if (!haveImage || o.image.empty()) {
@@ -114,18 +127,19 @@ std::string UsageText(const std::string& program) {
            "Writes the first 262,144 bytes of IMAGE into the flash ROM of the device on\n"
            "PORT: the device's boot program takes the loader, the loader erases the flash\n"
            "and takes the image in 512 blocks.\n"
-           "\n"
-           "  --port PORT      serial port: a device path such as /dev/ttyUSB0, or COMn\n"
-           "                   (the user's alias for COMn if there is one, else /dev/ttyS<n-1>)\n"
-           "  --image IMAGE    the application image, a raw binary file\n"
+           "\n" +
+           PortOptionHelp() +
+           "  --image IMAGE    the application image: a raw binary file (its first 262,144\n"
+           "                   bytes go), or a Motorola S-record or Intel HEX file of the\n"
+           "                   flash (0xFF where no record gives a byte)\n"
+           "  --format FORMAT  read IMAGE as bin, srec or ihex (default: by its contents)\n"
            "  --loader LOADER  the loader program (default: h8s_user.bin in the current folder)\n"
            "  --quiet, -q      print nothing but the messages and errors\n"
            "  --json           report phases, progress, messages and the result as one JSON\n"
            "                   object per line on standard output\n"
            "  --timeout SECONDS  end the job when the device sends nothing for SECONDS\n"
-           "                   in any wait (default: wait as long as the device takes)\n"
-           "  --list-ports     list the serial ports this machine has, and where COM1..COM8\n"
-           "                   lead\n"
+           "                   in any wait (default: wait as long as the device takes)\n" +
+           ListPortsHelp() +
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"

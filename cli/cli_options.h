@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "loadfile/load_image.h"
+
 namespace velstro::cli {
 
 struct CliOptions {
@@ -16,6 +18,8 @@ struct CliOptions {
     // Seconds without a byte from the device after which a wait ends the
     // job; 0: the device's own pace, without a limit.
     double timeoutSeconds = 0;
+    // How IMAGE is written; kAuto: recognised by its contents.
+    loadfile::Format imageFormat = loadfile::Format::kAuto;
 };
 
 struct ParseResult {

@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/cli_job.h"
 #include "cli/cli_options.h"
+#include "cli/command_line.h"
 #include "cli/json_report.h"
 #include "cli/port_list_view.h"
 #include "platform/process_start.h"
@@ -11,7 +13,10 @@
 int main(int argc, char** argv) {
     velstro::platform::PrepareProcess();
     using namespace velstro::cli;
-    std::string program = argc > 0 ? argv[0] : "velstro-cli";
+    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<const char*> args;
+    for (const std::string& argument : arguments) args.push_back(argument.c_str());
+    std::string program = args.empty() ? "velstro-cli" : args[0];
     // The name as a person types it: no folder, and no ".exe" on Windows.
     auto slash = program.find_last_of("/\\");
     if (slash != std::string::npos) program = program.substr(slash + 1);
@@ -19,7 +24,7 @@ int main(int argc, char** argv) {
         program.resize(program.size() - 4);
     }
 
-    ParseResult parsed = ParseCommandLine(argc, argv);
+    ParseResult parsed = ParseCommandLine(static_cast<int>(args.size()), args.data());
     if (parsed.options.help) {
         std::fputs(UsageText(program).c_str(), stdout);
         return kExitDone;
@@ -38,7 +43,9 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.listPorts) {
         // Read afresh at each start: an adapter plugged in since shows up.
-        std::fputs(PortListText(velstro::platform::ListSerialPorts()).c_str(), stdout);
+        const auto ports = velstro::platform::ListSerialPorts();
+        std::fputs((parsed.options.json ? PortListJson(ports) : PortListText(ports)).c_str(),
+                   stdout);
         return kExitDone;
     }
     return RunUploadJob(parsed.options);

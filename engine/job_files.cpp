@@ -1,6 +1,7 @@
 #include "engine/job_files.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/app_upload.h"
 #include "engine/boot_loader.h"
@@ -15,9 +16,16 @@ namespace text = velstro::engine::text;
 
 namespace {
 
+// A load file of the whole flash is under 1 MiB of text; far beyond that a
+// file is no image of this device, and reading it whole would only cost
+// memory.
+constexpr std::size_t kLargestImageFile = 64u << 20;
+
 // Worker only; replaced by each job.
 std::vector<std::uint8_t> g_loaderBytes;
 std::vector<std::uint8_t> g_imageBytes;
+// Written before the worker starts.
+velstro::loadfile::Format g_imageFormat = velstro::loadfile::Format::kAuto;
 
 // Reads up to limit bytes from the start of the file; what a read returns
 // past the end (or on an error) ends the reading.
@@ -60,17 +68,32 @@ bool LoadLoader() {
 }
 
 bool LoadImage() {
-    int fd = OpenJobFile(PickName(g_appPath, g_appName));
+    const std::string& name = PickName(g_appPath, g_appName);
+    int fd = OpenJobFile(name);
     if (fd < 0) {
         ShowJobMessage(text::kImageOpenError, MessageKind::kWarning);
         return false;
     }
-    g_imageBytes = ReadUpTo(fd, kImageSize);
+    std::vector<std::uint8_t> contents = ReadUpTo(fd, kLargestImageFile);
     CloseJobFile(fd);
+    velstro::loadfile::LoadResult loaded = velstro::loadfile::LoadImage(contents, g_imageFormat);
+    if (!loaded.ok) {
+        // The person learns which line of which file, not only that it failed.
+        ShowJobMessage(std::string(text::kImageOpenError) + "\n" +
+                           velstro::loadfile::ErrorLine(name, loaded),
+                       MessageKind::kWarning);
+        return false;
+    }
+    g_imageBytes = std::move(loaded.image);
+    if (g_imageBytes.size() > static_cast<std::size_t>(kImageSize)) g_imageBytes.resize(kImageSize);
     return true;
 }
 
 }  // namespace
+
+void SetImageFormat(velstro::loadfile::Format format) {
+    g_imageFormat = format;
+}
 
 bool LoadJobFiles() {
     g_loaderBytes.clear();

@@ -229,7 +229,13 @@ OpenResult OpenSerialPort(const std::string& name) {
         result.detail = "no port name given";
         return result;
     }
-    std::string path = ResolvePortName(name);
+    std::string refusal;
+    std::string path = ResolvePortName(name, &refusal);
+    if (path.empty()) {
+        result.failure = OpenFailure::kOther;
+        result.detail = refusal;
+        return result;
+    }
     result.path = path;
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
