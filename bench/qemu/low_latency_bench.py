@@ -64,6 +64,7 @@ def main():
     sim = qg.Devsim(devsim, ["--paced"], log)
     spare = qg.Devsim(devsim, [], log)
     guest = qg.Guest(qemu, kernel, initrd, work, spare.tty, sim.tty, log)
+    guest.run("wait_path /dev/ttyUSB0 60", 90)
     print(f"boot {guest.boot_seconds:.1f} s; guest kernel {guest.kernel_release}; "
           f"work folder {work}")
     seconds = {"with the flag": [], "without the flag": []}

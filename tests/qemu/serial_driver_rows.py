@@ -57,6 +57,9 @@ class Rig:
                               first["ftdi_sio"].tty, self.log)
         for port, sim in first.items():
             self.devsims[port] = sim
+        # The FT232 enumerates on its own time after the modules load.
+        self.sh_ok("wait_path /dev/ttyUSB0 60", 90)
+        self.boot_seconds = time.monotonic() - start - self.initramfs_seconds
         # The simulators of the boot serve the first plain job on each port.
         self.unused = set(first)
         self.usb_plugged = True
@@ -449,7 +452,7 @@ ROWS = [
 
 def report(rig):
     bad = 0
-    print(f"boot: {rig.guest.boot_seconds:.1f} s to the guest's first command "
+    print(f"boot: {rig.boot_seconds:.1f} s to the guest's first command with /dev/ttyUSB0 "
           f"(kernel {rig.guest.kernel_release}, initramfs built in {rig.initramfs_seconds:.1f} s)")
     for r in rig.results:
         verdict = "FAIL" if r["failures"] else "pass"
