@@ -16,8 +16,7 @@
 //       (a shell's background job has them ignored); NAME.pid gets its
 //       process id, NAME.unplug-ms the milliseconds from the kernel's
 //       "USB disconnect" to PROGRAM's end when a disconnect came, then the
-//       milliseconds from PROGRAM's start to the disconnect (to set beside
-//       the times PROGRAM reports of itself), and
+//       milliseconds from PROGRAM's start (its fork) to the disconnect, and
 //       NAME.status, last, its exit status (128+N when signal N ended it).
 //       The probe ends with that status.
 #include <fcntl.h>

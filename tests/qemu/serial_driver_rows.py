@@ -314,16 +314,16 @@ def unplug_once(rig, port):
     times = rig.sh("cat /tmp/unplug.unplug-ms")[1].split()
     ms = float(times[0]) if times else None
     progress = [e for e in events if e.get("event") == "progress" and e.get("phase") == 7]
-    # The job's own times beside the disconnect, all from its start.
     lost = next((e["t"] for e in events if e.get("event") == "message"
                  and e.get("text", "").startswith(LOST_LINE)), None)
     note = (f"asked frame {frame}, last progress at frame "
             f"{progress[-1]['done'] // FRAME_BYTES if progress else None}, "
             f"{ms if ms is not None else 'no disconnect seen'} ms")
-    if len(times) > 1 and lost is not None:
-        note += (f" (disconnect at {float(times[1]):.0f} ms, lost-line message at "
-                 f"{1000 * lost:.0f} ms, result at {1000 * result_of(events).get('t', 0):.0f} ms"
-                 " of the job)")
+    if lost is not None and "t" in result_of(events):
+        # On the job's own clock, which starts after exec: not comparable
+        # with the disconnect's time, only with itself.
+        note += (f", of which {1000 * (result_of(events)['t'] - lost):.0f} ms from the lost-line"
+                 " message to the result line")
     return {"reached": reached, "why": why, "frame": frame, "status": status,
             "events": events, "stderr": stderr, "ms": ms, "note": note}
 
