@@ -13,6 +13,7 @@ packages=(
     dpkg-dev file desktop-file-utils
     g++-mingw-w64-x86-64 googletest wine wine64 python3 locales
     gcc-h8300-hms binutils-h8300-hms srecord libcxxopts-dev
+    qemu-system-x86 linux-image-amd64 busybox-static
 )
 
 missing=()
