@@ -79,6 +79,7 @@ if [ "$flavour" = gui ]; then
 fi
 
 # --- Files: each package holds these and nothing else -------------------------
+# shellcheck disable=SC2034 # read by name below
 files_velstro_cli=(
     ./usr/bin/velstro-cli ./usr/bin/velstro-devsim
     ./usr/share/bash-completion/completions/velstro-cli
@@ -87,6 +88,7 @@ files_velstro_cli=(
     ./usr/share/lintian/overrides/velstro-cli
     ./usr/share/man/man1/velstro-cli.1.gz ./usr/share/man/man1/velstro-devsim.1.gz
 )
+# shellcheck disable=SC2034 # read by name below
 files_velstro=(
     ./usr/bin/velstro ./usr/share/applications/velstro.desktop
     ./usr/share/doc/velstro/changelog.gz ./usr/share/doc/velstro/copyright

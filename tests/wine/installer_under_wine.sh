@@ -1,4 +1,5 @@
 #!/bin/bash
+# shellcheck disable=SC2154 # $wine comes from wine_lib.sh
 # The Windows installer and the portable zip, as a user meets them, in a
 # fresh Wine prefix under a private X server:
 #   - the zip holds the two programs and the README, and nothing else;
@@ -27,6 +28,7 @@ set -u
 command -v unzip >/dev/null || skip "unzip is not installed"
 SETUP=$(realpath "$1")
 ZIP=$(realpath "$2")
+# shellcheck disable=SC2034 # start_devsim (xvfb_lib.sh) runs it
 DEVSIM=$(realpath "$3")
 OUT=$(realpath -m "${4:-screenshots}")
 VERSION=1.0.0.1
@@ -41,11 +43,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 stop_wine() { wineserver -k >/dev/null 2>&1; }
 trap 'stop_wine; cleanup' EXIT
 
+# shellcheck disable=SC2034 # getwindowgeometry --shell sets all six
 click_inside() {  # an empty spot near the bottom-left corner of window $1
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove --sync $((X + 8)) $((Y + HEIGHT - 8)) click 1
 }
+# shellcheck disable=SC2034
 click_ok() {  # the OK button of message box $1 (centred, near the bottom)
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -131,7 +135,7 @@ ln -sfn "$PTY" "$WINEPREFIX/dosdevices/com1"
 "$wine" start /wait 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\velstro.lnk' \
     >"$WORK/velstro.log" 2>&1 &
 APP=$!
-PIDS+=($APP)
+PIDS+=("$APP")
 main=$(wait_window velstro none 60) || fail "the Start-menu entry opened no main dialog"
 # Focus starts on Start; two tabs on is "Application Program". Choosing the
 # image makes its folder, where the loader is, the working directory.
