@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "loadfile/load_image.h"
+
 namespace velstro::cli {
 
 struct CliOptions {
@@ -13,6 +15,11 @@ struct CliOptions {
     bool listPorts = false;  // print the machine's serial ports and end
     bool quiet = false;      // messages and errors only, no progress
     bool json = false;       // one JSON object per line on standard output
+    // Seconds without a byte from the device after which a wait ends the
+    // job; 0: the device's own pace, without a limit.
+    double timeoutSeconds = 0;
+    // How IMAGE is written; kAuto: recognised by its contents.
+    loadfile::Format imageFormat = loadfile::Format::kAuto;
 };
 
 struct ParseResult {
@@ -20,7 +27,10 @@ struct ParseResult {
     std::string error;  // empty when the command line is good
 };
 
-ParseResult ParseCommandLine(int argc, const char* const* argv);
+// environmentPort: the port the environment names (VELSTRO_PORT), used when
+// no --port is given.
+ParseResult ParseCommandLine(int argc, const char* const* argv,
+                             const std::string& environmentPort = "");
 
 std::string UsageText(const std::string& program);
 

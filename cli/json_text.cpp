@@ -101,6 +101,12 @@ JsonObject& JsonObject::Add(std::string_view key, std::int64_t number) {
     return *this;
 }
 
+JsonObject& JsonObject::Add(std::string_view key, bool value) {
+    Key(key);
+    body_ += value ? "true" : "false";
+    return *this;
+}
+
 JsonObject& JsonObject::Add(std::string_view key, double number, int decimals) {
     Key(key);
     // JSON has no infinity or NaN.

@@ -21,6 +21,7 @@ class JsonObject {
     }
     JsonObject& Add(std::string_view key, std::int64_t number);
     JsonObject& Add(std::string_view key, int number) { return Add(key, std::int64_t{number}); }
+    JsonObject& Add(std::string_view key, bool value);
     // Written with up to `decimals` decimals.
     JsonObject& Add(std::string_view key, double number, int decimals);
 

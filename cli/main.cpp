@@ -1,15 +1,24 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cli/cli_job.h"
 #include "cli/cli_options.h"
+#include "cli/command_line.h"
 #include "cli/json_report.h"
 #include "cli/port_list_view.h"
+#include "cli/terminal_text.h"
+#include "platform/process_start.h"
 #include "platform/serial_ports.h"
 
 int main(int argc, char** argv) {
+    velstro::platform::PrepareProcess();
     using namespace velstro::cli;
-    std::string program = argc > 0 ? argv[0] : "velstro-cli";
+    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<const char*> args;
+    for (const std::string& argument : arguments) args.push_back(argument.c_str());
+    std::string program = args.empty() ? "velstro-cli" : args[0];
     // The name as a person types it: no folder, and no ".exe" on Windows.
     auto slash = program.find_last_of("/\\");
     if (slash != std::string::npos) program = program.substr(slash + 1);
@@ -17,7 +26,9 @@ int main(int argc, char** argv) {
         program.resize(program.size() - 4);
     }
 
-    ParseResult parsed = ParseCommandLine(argc, argv);
+    const char* environmentPort = std::getenv("VELSTRO_PORT");
+    ParseResult parsed = ParseCommandLine(static_cast<int>(args.size()), args.data(),
+                                          environmentPort != nullptr ? environmentPort : "");
     if (parsed.options.help) {
         std::fputs(UsageText(program).c_str(), stdout);
         return kExitDone;
@@ -27,8 +38,10 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(),
-                     UsageText(program).c_str());
+        // One line and where to look, as other tools do; the whole help would
+        // push the mistake off the screen.
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(),
+                     ShownText(parsed.error, false).c_str(), program.c_str());
         if (parsed.options.json) {
             JsonReport(stdout, JsonReport::Clock::now()).Result(kExitUsage, "usage", parsed.error);
         }
@@ -36,7 +49,9 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.listPorts) {
         // Read afresh at each start: an adapter plugged in since shows up.
-        std::fputs(PortListText(velstro::platform::ListSerialPorts()).c_str(), stdout);
+        const auto ports = velstro::platform::ListSerialPorts();
+        std::fputs((parsed.options.json ? PortListJson(ports) : PortListText(ports)).c_str(),
+                   stdout);
         return kExitDone;
     }
     return RunUploadJob(parsed.options);

@@ -1,9 +1,8 @@
 #include "cli/port_list_view.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "platform/port_names.h"
+#include "cli/com_mapping.h"
+#include "cli/json_text.h"
+#include "cli/port_text.h"
 
 namespace velstro::cli {
 
@@ -11,29 +10,53 @@ namespace {
 
 constexpr int kListedComPorts = 8;
 
-// "COM3  -> /run/user/1000/velstro/ports/COM3 (alias of /dev/pts/4)"
-std::string ComLine(int n) {
-    namespace fs = std::filesystem;
-    std::string name = "COM" + std::to_string(n);
-    std::string path = platform::ResolvePortName(name);
-    std::string line = name + "  -> " + path;
-    std::error_code ec;
-    auto status = fs::symlink_status(path, ec);
-    if (fs::is_symlink(status)) {
-        fs::path target = fs::read_symlink(path, ec);
-        line += " (alias of " + target.string() + ")";
-    }
-    if (!fs::exists(fs::path(path), ec)) line += " (not present)";
-    return line;
-}
-
 }  // namespace
 
 std::string PortListText(const std::vector<platform::SerialPortInfo>& ports) {
     std::string text;
     if (ports.empty()) text += "No serial ports found.\n";
-    for (const auto& port : ports) text += platform::DescribeSerialPort(port) + "\n";
-    for (int n = 1; n <= kListedComPorts; ++n) text += ComLine(n) + "\n";
+    for (const auto& port : ports) {
+        text += platform::DescribeSerialPort(port) + "\n";
+        if (!port.stableName.empty()) text += "    stable name " + port.stableName + "\n";
+        if (!port.openable) text += "    cannot be opened: " + port.whyNotOpenable + "\n";
+    }
+    for (int n = 1; n <= kListedComPorts; ++n) text += ComPortLine(n) + "\n";
+    return text;
+}
+
+std::string PortListJson(const std::vector<platform::SerialPortInfo>& ports) {
+    std::string text;
+    for (const auto& port : ports) {
+        text += JsonObject()
+                    .Add("type", "port")
+                    .Add("path", port.path)
+                    .Add("name", port.name)
+                    .Add("driver", port.driver)
+                    .Add("subsystem", port.subsystem)
+                    .Add("usb_vid", port.usbVendorId)
+                    .Add("usb_pid", port.usbProductId)
+                    .Add("manufacturer", port.manufacturer)
+                    .Add("product", port.product)
+                    .Add("serial", port.serialNumber)
+                    .Add("by_id", port.stableName)
+                    .Add("openable", port.openable)
+                    .Add("why", port.whyNotOpenable)
+                    .Text() +
+                "\n";
+    }
+    for (int n = 1; n <= kListedComPorts; ++n) {
+        const ComMapping m = MapCom(n);
+        text += JsonObject()
+                    .Add("type", "com")
+                    .Add("name", m.name)
+                    .Add("state", StateName(m.alias.state))
+                    .Add("path", m.path)
+                    .Add("alias", m.alias.path)
+                    .Add("alias_of", m.alias.target)
+                    .Add("present", m.present)
+                    .Text() +
+                "\n";
+    }
     return text;
 }
 

@@ -47,21 +47,30 @@ std::string GroupedNumber(std::int64_t n) {
     return n < 0 ? "-" + out : out;
 }
 
-std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p) {
-    std::string line = phaseText;
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p, int columns) {
+    std::string text = phaseText;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     int filled = p.percent * kBarWidth / 100;
-    line += " [" + std::string(static_cast<std::size_t>(filled), '#') +
-            std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
+    std::string bar = " [" + std::string(static_cast<std::size_t>(filled), '#') +
+                      std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "]";
     char percent[8];
-    std::snprintf(percent, sizeof percent, "%3d%%", p.percent);
-    line += percent;
-    if (p.total > 0) {
-        line += "  " + GroupedNumber(p.done) + "/" + GroupedNumber(p.total) + " " + p.unit;
+    std::snprintf(percent, sizeof percent, " %3d%%", p.percent);
+    std::string counts =
+        p.total > 0 ? "  " + GroupedNumber(p.done) + "/" + GroupedNumber(p.total) + " " + p.unit
+                    : "";
+    std::string rate = p.perSecond > 0 ? "  " + Rate(p) : "";
+    std::string left = p.secondsLeft >= 0 ? "  " + TimeLeft(p.secondsLeft) : "";
+
+    auto line = [&] { return text + bar + percent + counts + rate + left; };
+    if (columns <= 0) return line();
+    const auto room = static_cast<std::size_t>(columns > 1 ? columns - 1 : 1);
+    for (std::string* part : {&rate, &left, &bar, &counts}) {
+        if (line().size() <= room) break;
+        part->clear();
     }
-    if (p.perSecond > 0) line += "  " + Rate(p);
-    if (p.secondsLeft >= 0) line += "  " + TimeLeft(p.secondsLeft);
-    return line;
+    std::string shown = line();
+    if (shown.size() > room) shown.resize(room);
+    return shown;
 }
 
 }  // namespace velstro::cli

@@ -1,15 +1,11 @@
 #include "cli/progress_view.h"
 
+#include "cli/console.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "engine/phase_text.h"
 
 namespace velstro::cli {
-
-void ProgressView::Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    phase_ = 1;
-    ShowLocked(PhaseText(2));
-}
 
 void ProgressView::Phase(int phase) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -18,14 +14,13 @@ void ProgressView::Phase(int phase) {
     phase_ = phase;
     shownPercent_ = 0;
     if (!CountingPhase(phase)) {
-        // "Connecting..." stands already from Start.
-        if (line_ != text) ShowLocked(text);
+        ShowLocked(text);
         return;
     }
     if (mode_ == Mode::kTerminal) {
         PhaseProgress start;
         start.phase = phase;
-        ShowLocked(ProgressLine(text, start));
+        ShowLocked(ProgressLine(text, start, TerminalColumns()));
     } else {
         ShowLocked(std::string(text) + " 0%");
     }
@@ -36,7 +31,7 @@ void ProgressView::Progress(const PhaseProgress& progress) {
     const char* text = PhaseText(progress.phase);
     if (text == nullptr || progress.phase != phase_ || !CountingPhase(progress.phase)) return;
     if (mode_ == Mode::kTerminal) {
-        ShowLocked(ProgressLine(text, progress));
+        ShowLocked(ProgressLine(text, progress, TerminalColumns()));
         return;
     }
     // Plain lines only at each tenth, so a log stays short.
@@ -48,7 +43,7 @@ void ProgressView::Progress(const PhaseProgress& progress) {
 void ProgressView::Message(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (lineOpen_) std::fputs("\r\033[K", out_);
-    std::fprintf(out_, "%s\n", text.c_str());
+    std::fprintf(out_, "%s\n", ShownText(text).c_str());
     lineOpen_ = false;
     // The line goes on below the message.
     if (mode_ == Mode::kTerminal && !line_.empty()) {

@@ -8,8 +8,8 @@ namespace velstro::platform {
 // A serial port that this machine really has, with what the system says of it.
 // Texts the system does not give stay empty.
 struct SerialPortInfo {
-    std::string path;          // the device to open, such as /dev/ttyUSB0
-    std::string name;          // the kernel's name, such as ttyUSB0
+    std::string path;          // the device to open, such as /dev/ttyUSB0 (COM12 on Windows)
+    std::string name;          // the kernel's name, such as ttyUSB0 (COM12 on Windows)
     std::string driver;        // ftdi_sio, cp210x, cdc_acm, serial, ...
     std::string subsystem;     // usb-serial, usb, pnp, platform, amba, ...
     std::string usbVendorId;   // four hex digits, USB adapters only
@@ -17,14 +17,25 @@ struct SerialPortInfo {
     std::string manufacturer;
     std::string product;
     std::string serialNumber;
+    // The name udev keeps for the device whatever the order it was plugged
+    // in, such as /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0.
+    std::string stableName;
+    // False when this user cannot open the port now; `whyNotOpenable` then
+    // says why for a person (permission, held by another program).
+    bool openable = true;
+    std::string whyNotOpenable;
 };
 
 // The serial ports the kernel backs with hardware, sorted by path (ttyUSB2
 // before ttyUSB10): USB and ACM adapters, built-in and board UARTs. Virtual
 // terminals, pseudo-terminals and the placeholder 8250 ports that have no UART
 // behind them are left out, and so is a port without a node under devRoot.
-// Reads the system afresh on every call; the roots are parameters so that a
-// test can hand in a tree of its own.
+// Each port's stable name is the link under devRoot/serial/by-id that leads to
+// it. Whether the user can open a port is judged without opening it (an open
+// can reset a board through its modem lines): by the node's owner, group and
+// mode against this process's groups, and by the locks the system lists for
+// it. Reads the system afresh on every call; the roots are parameters so that
+// a test can hand in a tree of its own.
 std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysfsRoot = "/sys",
                                             const std::string& devRoot = "/dev");
 

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=build/default
 [ -f "$build/compile_commands.json" ] || { echo "build $build first (scripts/test.sh)"; exit 1; }
 
-sources=$(git ls-files 'engine/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
+sources=$(git ls-files 'engine/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
     | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' )
 
 echo "== clang-tidy"

@@ -19,16 +19,17 @@ namespace velstro::sim {
 
 namespace {
 
-// SIGINT and SIGTERM, blocked for as long as this lives, arrive as a
-// readable descriptor that the device's loop waits on with its others: no
-// handler runs, so no signal can land between a check and a wait.
+// The signals that end a run (Ctrl-C, kill, a closed terminal or ssh
+// session, Ctrl-\), blocked for as long as this lives, arrive as a readable
+// descriptor that the device's loop waits on with its others: no handler
+// runs, so no signal can land between a check and a wait, and every one of
+// them ends the run through the same path, which removes the alias.
 class InterruptSignals {
   public:
     InterruptSignals() {
         sigset_t set;
         ::sigemptyset(&set);
-        ::sigaddset(&set, SIGINT);
-        ::sigaddset(&set, SIGTERM);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaddset(&set, signal);
         ::pthread_sigmask(SIG_BLOCK, &set, &old_);
         fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
     }
@@ -69,7 +70,8 @@ int RunDevsim(const DevsimOptions& options, std::ostream& out, std::ostream& err
     Device device(options.device);
     std::string error;
     if (interrupt.read_fd() < 0) {
-        err << "velstro-devsim: cannot wait for Ctrl-C: " << std::strerror(errno) << "\n";
+        err << "velstro-devsim: cannot take the signals that end it: " << std::strerror(errno)
+            << "\n";
         return 1;
     }
     if (!device.Open(&error)) {

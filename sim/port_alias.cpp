@@ -1,5 +1,6 @@
 #include "sim/port_alias.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,16 +21,63 @@ std::string ReadLink(const std::string& path) {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
+// The process id the owner wrote into its file, for a person's message only
+// (the lock, not this number, says whether the owner runs).
+std::string OwnerProcess(const std::string& owner_file) {
+    char buffer[32] = {};
+    platform::UniqueFd fd(::open(owner_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    ssize_t n = fd.valid() ? ::read(fd.get(), buffer, sizeof buffer - 1) : -1;
+    std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+enum class Claim { kOurs, kTaken, kFailed };
+
+// Locks the owner file the way platform::FindComAlias tests it. The file may
+// be removed by an owner that ends meanwhile, leaving us a lock on a file
+// without a name: the lock counts only on the file that has the name now.
+Claim ClaimOwnerFile(const std::string& owner_file, platform::UniqueFd* owner, std::string* error) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        platform::UniqueFd fd(
+            ::open(owner_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid()) {
+            *error = owner_file + ": " + std::strerror(errno);
+            return Claim::kFailed;
+        }
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd.get(), F_OFD_SETLK, &lock) != 0) {
+            if (errno == EAGAIN || errno == EACCES) return Claim::kTaken;
+            *error = owner_file + ": " + std::strerror(errno);
+            return Claim::kFailed;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd.get(), &held) == 0 && ::lstat(owner_file.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            *owner = std::move(fd);
+            return Claim::kOurs;
+        }
+    }
+    *error = owner_file + " keeps changing";
+    return Claim::kFailed;
+}
+
 }  // namespace
 
 PortAlias::PortAlias(PortAlias&& other) noexcept
-    : path_(std::exchange(other.path_, {})), target_(std::exchange(other.target_, {})) {}
+    : path_(std::exchange(other.path_, {})),
+      target_(std::exchange(other.target_, {})),
+      owner_(std::move(other.owner_)) {}
 
 PortAlias& PortAlias::operator=(PortAlias&& other) noexcept {
     if (this != &other) {
         Remove();
         path_ = std::exchange(other.path_, {});
         target_ = std::exchange(other.target_, {});
+        owner_ = std::move(other.owner_);
     }
     return *this;
 }
@@ -50,16 +98,26 @@ bool PortAlias::Create(const std::string& com_name, const std::string& target, s
         return false;
     }
     const std::string path = folder + "/" + com_name;
+    const std::string owner_file = platform::ComAliasOwnerFile(path);
 
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) {
-        const std::string current = ReadLink(path);
-        const bool dangling = S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0;
-        if (current != target && !dangling) {
-            *error = path + " is in use" + (current.empty() ? "" : " (points to " + current + ")");
+    platform::UniqueFd owner;
+    switch (ClaimOwnerFile(owner_file, &owner, error)) {
+        case Claim::kOurs:
+            break;
+        case Claim::kTaken: {
+            const std::string current = ReadLink(path);
+            const std::string pid = OwnerProcess(owner_file);
+            *error = path + " is in use" + (pid.empty() ? "" : " by process " + pid) +
+                     (current.empty() ? "" : " (points to " + current + ")");
             return false;
         }
+        case Claim::kFailed:
+            return false;
     }
+    // The number is for people reading the folder; the lock is what counts.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(owner.get(), 0) == 0) (void)!::write(owner.get(), pid.data(), pid.size());
+    // Whatever is under the name now was left by an owner that has ended.
     // Made under a temporary name and renamed over: the name never dangles
     // half-made, and a stale link is replaced in one step.
     const std::string temporary = path + ".new." + std::to_string(::getpid());
@@ -68,17 +126,23 @@ bool PortAlias::Create(const std::string& com_name, const std::string& target, s
         ::rename(temporary.c_str(), path.c_str()) != 0) {
         *error = path + ": " + std::strerror(errno);
         ::unlink(temporary.c_str());
+        ::unlink(owner_file.c_str());
         return false;
     }
     path_ = path;
     target_ = target;
+    owner_ = std::move(owner);
     return true;
 }
 
 void PortAlias::Remove() {
     if (path_.empty()) return;
-    // Someone may have claimed the name since; only our own link goes.
+    // Only our own link goes, should a person have put another there; the
+    // owner file goes while its lock is still held, so nobody claims it
+    // between the two.
     if (ReadLink(path_) == target_) ::unlink(path_.c_str());
+    ::unlink(platform::ComAliasOwnerFile(path_).c_str());
+    owner_.reset();
     path_.clear();
     target_.clear();
 }

@@ -10,9 +10,11 @@
 #include "gui/core/native_backend.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_app.h"
+#include "platform/process_start.h"
 #include "res/program_resources.h"
 
 int main(int argc, char** argv) {
+    velstro::platform::PrepareProcess();
     namespace gui = velstro::gui;
     std::unique_ptr<gui::Backend> backend = gui::CreateNativeBackend(argc, argv);
     if (!backend) {

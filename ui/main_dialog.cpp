@@ -1,5 +1,8 @@
 #include "ui/main_dialog.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "gui/core/file_dialog.h"
 #include "gui/core/message_box.h"
 #include "gui/core/paint_dc.h"
@@ -13,7 +16,11 @@ namespace {
 // The loader that the device runs; looked for in the working directory.
 constexpr const char* kLoaderFile = "h8s_user.bin";
 
-constexpr const char* kImageFilter = "BinaryData(*.bin,*.BIN)|*.bin;*.BIN||";
+// Raw binaries first, as the device's image has always been; then the load
+// files of the H8S toolchains, which the engine makes into the same image.
+constexpr const char* kImageFilter =
+    "BinaryData(*.bin,*.BIN)|*.bin;*.BIN|"
+    "LoadFiles(*.mot,*.srec,*.s19,*.s28,*.s37,*.hex)|*.mot;*.srec;*.s19;*.s28;*.s37;*.hex||";
 
 // Size of the open-file-name record without the fields added in Windows
 // 2000, as the dialog has always been asked for.
@@ -62,10 +69,13 @@ bool CMainDlg::OnInitDialog() {
     SetIcon(m_hIcon, ICON_SMALL);
 
     for (const char* port : kPorts) m_portCombo.AddString(port);
-    // Then the ports this machine really has, by device path, after COM8 and
-    // in the system's order: sorting would put the paths first.
-    for (const auto& port : velstro::platform::ListSerialPorts())
-        m_portCombo.InsertString(-1, port.path);
+    // Then the other ports this machine really has, each once, by the name
+    // that opens it, after COM8 and in the system's order: sorting would put
+    // the paths first.
+    for (const auto& port : velstro::platform::ListSerialPorts()) {
+        if (std::find(std::begin(kPorts), std::end(kPorts), port.path) == std::end(kPorts))
+            m_portCombo.InsertString(-1, port.path);
+    }
 
     return true;
 }

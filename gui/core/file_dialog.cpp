@@ -5,6 +5,22 @@
 
 #include "gui/core/runtime.h"
 
+namespace {
+
+// Names are UTF-8 inside the program; the char8_t forms tell std::filesystem
+// so. From a plain std::string, Windows builds would read the ANSI code page
+// instead. On POSIX both forms keep the bytes as they are.
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
 namespace velstro::gui {
 
 std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
@@ -54,11 +70,11 @@ int CFileDialog::DoModal() {
         // The folder stays the working directory, as the dialogs of the
         // platform this program comes from leave it; failure is not an error.
         std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::path(path_).parent_path(), ignored);
+        std::filesystem::current_path(PathOf(path_).parent_path(), ignored);
     }
     return IDOK;
 }
 
 std::string CFileDialog::GetFileName() const {
-    return std::filesystem::path(path_).filename().string();
+    return Utf8Of(PathOf(path_).filename());
 }

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "gui/win32/utf16.h"
+#include "platform/utf16.h"
 
 namespace velstro::gui::win32 {
 
 namespace {
+
+using platform::ToUtf16;
 
 class Words {
   public:

@@ -8,12 +8,15 @@
 
 #include "gui/core/gui_services.h"
 #include "gui/core/runtime.h"
-#include "gui/win32/wide_text.h"
 #include "gui/win32/win32_dialog_window.h"
+#include "platform/win32/wide_text.h"
 
 namespace velstro::gui::win32 {
 
 namespace {
+
+using platform::Narrow;
+using platform::Wide;
 
 constexpr wchar_t kWakeClass[] = L"velstro.wake";
 constexpr UINT kWakeMessage = WM_APP + 1;
@@ -52,7 +55,7 @@ Win32Backend::~Win32Backend() {
     }
     // A box ends its loop on WM_QUIT. Its thread may not have a queue yet,
     // so the post is repeated until the thread is gone.
-    for (std::thread& box : boxThreads_) {
+    for (auto& [number, box] : boxThreads_) {
         for (;;) {
             std::vector<DWORD> open;
             {
@@ -130,21 +133,33 @@ int Win32Backend::RunMessageBox(const MessageBoxRequest& request) {
 void Win32Backend::ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) {
     // No owner: an owned box would disable the dialog under it, and the
     // progress dialog must go on showing and taking Cancel.
-    boxThreads_.emplace_back([this, boxes = boxes_, text = Wide(request.text),
-                              caption = Wide(request.caption), style = BoxStyle(request),
-                              done = std::move(done)]() mutable {
-        {
-            std::lock_guard lock(boxes->mutex);
-            if (boxes->closing) return;
-            boxes->running.push_back(::GetCurrentThreadId());
-        }
-        ::MessageBoxW(nullptr, text.c_str(), caption.c_str(),
-                      style | MB_SETFOREGROUND | MB_TOPMOST);
-        std::lock_guard lock(boxes->mutex);
-        std::erase(boxes->running, ::GetCurrentThreadId());
-        if (boxes->closing) return;
-        Dispatcher().Post([answer = std::move(done)] { answer(IDOK); });
-    });
+    const unsigned number = nextBox_++;
+    boxThreads_.emplace(number,
+                        std::thread([this, number, boxes = boxes_, text = Wide(request.text),
+                                     caption = Wide(request.caption), style = BoxStyle(request),
+                                     done = std::move(done)]() mutable {
+                            {
+                                std::lock_guard lock(boxes->mutex);
+                                if (boxes->closing) return;
+                                boxes->running.push_back(::GetCurrentThreadId());
+                            }
+                            ::MessageBoxW(nullptr, text.c_str(), caption.c_str(),
+                                          style | MB_SETFOREGROUND | MB_TOPMOST);
+                            std::lock_guard lock(boxes->mutex);
+                            std::erase(boxes->running, ::GetCurrentThreadId());
+                            if (boxes->closing) return;
+                            // On the UI thread, which owns boxThreads_ and runs posts only after
+                            // this call has put the thread there. The thread has nothing left to
+                            // do but return, so the join is brief.
+                            Dispatcher().Post([this, number, answer = std::move(done)] {
+                                auto box = boxThreads_.find(number);
+                                if (box != boxThreads_.end()) {
+                                    box->second.join();
+                                    boxThreads_.erase(box);
+                                }
+                                answer(IDOK);
+                            });
+                        }));
 }
 
 std::optional<std::string> Win32Backend::RunFileDialog(const FileDialogRequest& request) {

@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -46,6 +47,9 @@ class Win32Backend final : public Backend {
     // The program icon of resource id at the given size; shared, never
     // destroyed by the caller.
     static HICON LoadIconOf(const IconResource* icon, bool big);
+    // Threads of worker boxes not yet joined: each is joined as soon as its
+    // box has been dismissed. For the tests.
+    std::size_t BoxThreadCount() const { return boxThreads_.size(); }
 
   private:
     // Boxes that workers wait on run on threads of their own, so that the
@@ -60,7 +64,9 @@ class Win32Backend final : public Backend {
     HWND wake_ = nullptr;
     std::vector<HWND> levels_;  // the modal windows, innermost last
     std::shared_ptr<BoxThreads> boxes_ = std::make_shared<BoxThreads>();
-    std::vector<std::thread> boxThreads_;
+    // UI thread only: a box's thread, by the number it was started with.
+    std::map<unsigned, std::thread> boxThreads_;
+    unsigned nextBox_ = 0;
 };
 
 }  // namespace velstro::gui::win32

@@ -4,11 +4,14 @@
 
 #include "gui/core/runtime.h"
 #include "gui/win32/dialog_template_bytes.h"
-#include "gui/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace velstro::gui::win32 {
 
 namespace {
+
+using platform::Narrow;
+using platform::Wide;
 
 std::string WindowText(HWND window) {
     if (window == nullptr) return {};

@@ -1,24 +1,7 @@
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/open_failure_text.h"
+#include "platform/posix/node_access.h"
 
 namespace velstro::platform {
-
-namespace {
-
-// The group that may use the device: dialout on Debian and Ubuntu, uucp on
-// Arch; whatever owns the node says it best.
-std::string DeviceGroup(const std::string& path) {
-    struct stat st {};
-    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && st.st_gid != 0) {
-        if (const group* g = ::getgrgid(st.st_gid)) return g->gr_name;
-    }
-    return "dialout";
-}
-
-}  // namespace
 
 std::string DescribeOpenFailure(const OpenResult& result) {
     const std::string& path = result.path;
@@ -33,12 +16,24 @@ std::string DescribeOpenFailure(const OpenResult& result) {
                    " is held by another program (a terminal program, ModemManager, another "
                    "upload?). Close it and try again.";
         case OpenFailure::kPermission: {
-            std::string group = DeviceGroup(path);
-            return "Permission denied on " + path + ": join the group " + group +
-                   " (sudo usermod -aG " + group + " $USER), then log in again.";
+            // The group hint only where the group can open the node: a
+            // root:root 0600 node is root's alone, whoever joins what.
+            const NodeAccess access = CheckNodeAccess(path);
+            if (access.allowed) {
+                return "Permission denied on " + path +
+                       ": the system refuses this user although the node's mode allows it" +
+                       (access.owners.empty() ? "" : " (" + access.owners + ")") +
+                       "; an access control list or a security policy may stand in the way.";
+            }
+            return "Permission denied on " + path + ": " + DescribeDenied(access) + ".";
         }
         case OpenFailure::kNotASerialPort:
             return path + " is not a serial port.";
+        case OpenFailure::kOwnTerminal:
+            return path + " is this program's own terminal, not a device";
+        // The detail names the port and what the driver kept instead.
+        case OpenFailure::kSettingsRefused:
+            return result.detail + ".";
         case OpenFailure::kOther:
             break;
     }

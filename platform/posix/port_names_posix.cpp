@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -5,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/port_names.h"
+#include "platform/unique_fd.h"
 
 namespace velstro::platform {
 
@@ -23,6 +25,25 @@ bool EnsurePrivateFolder(const std::string& path, bool create) {
     return IsPrivateFolder(path);
 }
 
+std::string ReadLink(const std::string& path) {
+    char buffer[4096];
+    ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Asks whether someone holds the owner's lock without taking it: a look from
+// here (a listing, a resolving job) never makes a starting owner think the
+// name is taken.
+bool HasLiveOwner(const std::string& ownerFile) {
+    UniqueFd fd(::open(ownerFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd.get(), F_OFD_GETLK, &lock) != 0) return false;
+    return lock.l_type != F_UNLCK;
+}
+
 }  // namespace
 
 std::string PortAliasDirectory(bool create) {
@@ -39,14 +60,46 @@ std::string PortAliasDirectory(bool create) {
     return ports;
 }
 
-std::string ResolvePortName(const std::string& name) {
+std::string ComAliasOwnerFile(const std::string& aliasPath) {
+    return aliasPath + ".lock";
+}
+
+ComAlias FindComAlias(const std::string& comName) {
+    ComAlias alias;
+    if (!IsComName(comName)) return alias;
+    const std::string folder = PortAliasDirectory(false);
+    if (folder.empty()) return alias;
+    const std::string path = folder + "/" + comName;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return alias;
+    alias.path = path;
+    alias.target = ReadLink(path);
+    alias.state =
+        HasLiveOwner(ComAliasOwnerFile(path)) ? ComAlias::State::kLive : ComAlias::State::kStale;
+    return alias;
+}
+
+std::string ResolvePortName(const std::string& name, std::string* refusal) {
     int n = 0;
     if (name.find('/') != std::string::npos || !IsComName(name, &n)) return name;
-    std::string folder = PortAliasDirectory(false);
-    if (!folder.empty()) {
-        std::string alias = folder + "/" + name;
-        struct stat st {};
-        if (::lstat(alias.c_str(), &st) == 0) return alias;
+    const ComAlias alias = FindComAlias(name);
+    switch (alias.state) {
+        case ComAlias::State::kLive:
+            return alias.path;
+        case ComAlias::State::kNone:
+            break;
+        case ComAlias::State::kStale:
+            // Neither the link (its terminal number may belong to another
+            // session by now) nor the built-in port (not the device the user
+            // set this name up for).
+            if (refusal != nullptr) {
+                *refusal = name + " is a stale alias (" + alias.path +
+                           (alias.target.empty() ? "" : " -> " + alias.target) +
+                           "): the program that made it has ended, and its terminal may now be "
+                           "another program's. Run velstro-devsim --as " +
+                           name + " again, or give the device's path";
+            }
+            return {};
     }
     return "/dev/ttyS" + std::to_string(n - 1);
 }

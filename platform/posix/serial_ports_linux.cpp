@@ -1,10 +1,17 @@
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
+#include "platform/posix/node_access.h"
 #include "platform/serial_ports.h"
 
 namespace velstro::platform {
@@ -96,6 +103,62 @@ std::optional<SerialPortInfo> ReadPort(const fs::directory_entry& entry, const f
     return info;
 }
 
+// A node that some process holds a lock on (flock, POSIX or open-file lock),
+// as /proc/locks lists them: that program has the port, and our open would
+// find it busy.
+struct HeldNode {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long pid = 0;
+};
+
+std::vector<HeldNode> ReadHeldNodes(const fs::path& locksFile) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:05:567 0 EOF"; a process that waits
+    // for a lock has "->" after the number and holds nothing.
+    std::vector<HeldNode> held;
+    std::ifstream in(locksFile);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, where;
+        long pid = 0;
+        if (!(fields >> number >> kind) || kind == "->") continue;
+        if (!(fields >> mode >> access >> pid >> where)) continue;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
+        held.push_back({makedev(major, minor), static_cast<ino_t>(inode), pid});
+    }
+    return held;
+}
+
+// "held by another program (minicom, process 1234)", or empty when free.
+std::string HolderOf(const std::string& path, const std::vector<HeldNode>& held) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    for (const auto& h : held) {
+        if (h.device != st.st_dev || h.inode != st.st_ino) continue;
+        if (h.pid <= 0) return "held by another program";
+        std::string name = ReadAttribute(fs::path("/proc") / std::to_string(h.pid) / "comm");
+        return "held by another program (" + (name.empty() ? "" : name + ", ") + "process " +
+               std::to_string(h.pid) + ")";
+    }
+    return {};
+}
+
+// The first (by name) link under devRoot/serial/by-id that leads to `path`.
+std::string StableNameOf(const fs::path& devRoot, const std::string& path) {
+    std::error_code ec;
+    fs::directory_iterator it(devRoot / "serial" / "by-id", ec);
+    std::vector<std::string> names;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code same;
+        if (it->is_symlink(same) && fs::equivalent(it->path(), path, same))
+            names.push_back(it->path().string());
+    }
+    if (names.empty()) return {};
+    return *std::min_element(names.begin(), names.end());
+}
+
 // ttyUSB2 before ttyUSB10: runs of digits compare by value.
 bool NaturalLess(const std::string& a, const std::string& b) {
     std::size_t i = 0;
@@ -132,8 +195,21 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysfsRoot,
     std::error_code ec;
     fs::directory_iterator it(fs::path(sysfsRoot) / "class" / "tty", ec);
     if (ec) return ports;
+    const Caller caller = ThisProcess();
+    const std::vector<HeldNode> held = ReadHeldNodes("/proc/locks");
     for (const auto& entry : it) {
-        if (auto port = ReadPort(entry, devRoot)) ports.push_back(std::move(*port));
+        auto port = ReadPort(entry, devRoot);
+        if (!port) continue;
+        port->stableName = StableNameOf(devRoot, port->path);
+        std::vector<std::string> why;
+        const NodeAccess access = CheckNodeAccess(port->path, caller);
+        if (!access.allowed) why.push_back("permission: " + DescribeDenied(access));
+        const std::string holder = HolderOf(port->path, held);
+        if (!holder.empty()) why.push_back("busy: " + holder);
+        port->openable = why.empty();
+        for (const auto& w : why)
+            port->whyNotOpenable += (port->whyNotOpenable.empty() ? "" : "; ") + w;
+        ports.push_back(std::move(*port));
     }
     std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
         return NaturalLess(a.path, b.path);

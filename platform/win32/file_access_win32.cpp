@@ -5,13 +5,15 @@
 #include <climits>
 
 #include "platform/file_access.h"
+#include "platform/win32/wide_text.h"
 
 namespace velstro::platform {
 
 int OpenFileForReading(const std::string& name) {
     // Binary: the loader and the image go out byte for byte, CR, LF and
-    // Ctrl-Z included.
-    int fd = ::_open(name.c_str(), _O_BINARY | _O_RDONLY);
+    // Ctrl-Z included. The wide form: the name is UTF-8, and the ANSI code
+    // page of the narrow one cannot hold every name.
+    int fd = ::_wopen(Wide(name).c_str(), _O_BINARY | _O_RDONLY);
     if (fd < 0) return -1;
     struct _stat64 st {};
     // A device such as NUL or CON opens too; it is no loader and no image.

@@ -3,27 +3,46 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "platform/port_names.h"
 #include "platform/serial_port.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
 
 namespace velstro::platform {
 
 namespace {
 
-// 38400 8N1, DTR off, RTS on. Every other field keeps what the port had:
-// flow control, XON/XOFF limits and characters, error and event characters.
-// fBinary 0 is what the device's line has always been given; Windows only
-// knows binary mode and takes it as such.
-void ConfigureLine(HANDLE port) {
+// What the port was set to before we opened it, put back at Close so that
+// the next program finds the line as it left it.
+struct SavedLine {
+    bool haveState = false;
     DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(port, &dcb)) {
+    bool haveTimeouts = false;
+    COMMTIMEOUTS timeouts{};
+};
+
+SavedLine SaveLine(HANDLE port) {
+    SavedLine saved;
+    saved.dcb.DCBlength = sizeof saved.dcb;
+    saved.haveState = ::GetCommState(port, &saved.dcb) != 0;
+    saved.haveTimeouts = ::GetCommTimeouts(port, &saved.timeouts) != 0;
+    return saved;
+}
+
+// 38400 8N1, DTR off, RTS on, no flow control of any kind. The XON/XOFF
+// limits and characters and the error and event characters keep what the
+// port had. fBinary 0 is what the device's line has always been given;
+// Windows only knows binary mode and takes it as such.
+void ConfigureLine(HANDLE port, const SavedLine& saved) {
+    DCB dcb{};
+    if (saved.haveState) {
+        dcb = saved.dcb;
+    } else {
         // No known settings to keep: start from a plain line without flow
         // control or special characters.
-        dcb = DCB{};
         dcb.DCBlength = sizeof dcb;
     }
     dcb.BaudRate = CBR_38400;
@@ -34,6 +53,17 @@ void ConfigureLine(HANDLE port) {
     dcb.fDtrControl = DTR_CONTROL_DISABLE;
     dcb.fRtsControl = RTS_CONTROL_ENABLE;
     dcb.fBinary = 0;
+    // Every byte value must pass both ways: the loader's bytes and the frames
+    // hold 0x11 and 0x13, which software flow control would swallow or obey,
+    // and 0x00, which fNull would drop. Flow control on CTS or DSR, or DSR
+    // sensitivity, would stall or drop the line on a cable that does not
+    // wire those pins.
+    dcb.fOutX = 0;
+    dcb.fInX = 0;
+    dcb.fOutxCtsFlow = 0;
+    dcb.fOutxDsrFlow = 0;
+    dcb.fDsrSensitivity = 0;
+    dcb.fNull = 0;
     (void)::SetCommState(port, &dcb);
 
     // A one-byte read ends as soon as a byte is there, or with none after
@@ -45,6 +75,13 @@ void ConfigureLine(HANDLE port) {
     cto.WriteTotalTimeoutMultiplier = 0;
     cto.WriteTotalTimeoutConstant = 0;
     (void)::SetCommTimeouts(port, &cto);
+}
+
+// Puts back what SaveLine found. The port may have failed under us (an
+// unplugged adapter): then the calls fail and there is nothing to put back.
+void RestoreLine(HANDLE port, SavedLine& saved) {
+    if (saved.haveState) (void)::SetCommState(port, &saved.dcb);
+    if (saved.haveTimeouts) (void)::SetCommTimeouts(port, &saved.timeouts);
 }
 
 OpenFailure FailureOf(DWORD error) {
@@ -69,8 +106,11 @@ OpenFailure FailureOf(DWORD error) {
 
 class Win32SerialPort final : public SerialPort {
   public:
-    Win32SerialPort(UniqueHandle port, UniqueHandle closed, UniqueHandle done)
-        : port_(std::move(port)), closedEvent_(std::move(closed)), ioDone_(std::move(done)) {}
+    Win32SerialPort(UniqueHandle port, UniqueHandle closed, UniqueHandle done, SavedLine saved)
+        : port_(std::move(port)),
+          closedEvent_(std::move(closed)),
+          ioDone_(std::move(done)),
+          saved_(saved) {}
     ~Win32SerialPort() override { Close(); }
 
     ReadOutcome ReadByte(std::uint8_t& byte) override {
@@ -97,7 +137,13 @@ class Win32SerialPort final : public SerialPort {
             auto chunk = static_cast<DWORD>(std::min<std::size_t>(count - sent, MAXDWORD));
             BOOL started = ::WriteFile(port_.get(), data + sent, chunk, nullptr, &ov);
             DWORD written = 0;
-            if (!Finish(ov, started, written) || written == 0) return false;
+            if (!Finish(ov, started, written)) return false;
+            if (written == 0) {
+                // No time limit is set, so a write that ends with nothing
+                // taken means the port has stopped taking bytes.
+                failure_ = "the port took no byte of a write";
+                return false;
+            }
             sent += written;
         }
         return true;
@@ -107,32 +153,47 @@ class Win32SerialPort final : public SerialPort {
         if (closed_.exchange(true)) return;
         // Wake a read or write that waits in Finish; it cancels its I/O and
         // gives the lock back once the system is done with its buffer. Only
-        // then is the handle closed, so no late call can reach a handle value
-        // the system has handed out again.
+        // then are the line's settings put back and the handle closed, so no
+        // late call can reach a handle value the system has handed out again.
         (void)::SetEvent(closedEvent_.get());
         std::lock_guard<std::mutex> io(io_);
+        RestoreLine(port_.get(), saved_);
         port_.reset();
     }
+
+    std::string FailureReason() const override { return failure_; }
 
   private:
     // Waits for the overlapped call to end, or for Close. True with the byte
     // count when the call succeeded; false when it failed or was cancelled.
+    // A failure that Close did not cause leaves its reason in failure_.
     bool Finish(OVERLAPPED& ov, BOOL started, DWORD& count) {
-        if (!started && ::GetLastError() != ERROR_IO_PENDING) return false;
+        if (!started) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_IO_PENDING) return Failed(error);
+        }
         HANDLE events[2] = {ioDone_.get(), closedEvent_.get()};
         DWORD woke = ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
         if (woke != WAIT_OBJECT_0) {
+            const DWORD error = woke == WAIT_FAILED ? ::GetLastError() : ERROR_SUCCESS;
             // Close, or a failed wait: the system must let go of the buffer on
             // this stack before we return.
             (void)::CancelIoEx(port_.get(), &ov);
             (void)::GetOverlappedResult(port_.get(), &ov, &count, TRUE);
-            return false;
+            return woke == WAIT_FAILED ? Failed(error) : false;
         }
         if (::GetOverlappedResult(port_.get(), &ov, &count, FALSE)) return true;
         // A read that ran out its time-out ends with STATUS_TIMEOUT, which
         // some layers (Wine among them) pass on as ERROR_TIMEOUT: no byte, no
         // failure.
-        return ::GetLastError() == ERROR_TIMEOUT;
+        const DWORD error = ::GetLastError();
+        return error == ERROR_TIMEOUT || Failed(error);
+    }
+
+    bool Failed(DWORD error) {
+        // After Close every call fails on purpose: that is no fault of the line.
+        if (!closed_.load()) failure_ = SystemErrorText(error);
+        return false;
     }
 
     std::mutex io_;
@@ -140,6 +201,8 @@ class Win32SerialPort final : public SerialPort {
     UniqueHandle port_;
     UniqueHandle closedEvent_;  // manual reset, set once by Close
     UniqueHandle ioDone_;       // the overlapped calls' event
+    SavedLine saved_;           // put back by Close, under io_
+    std::string failure_;       // the worker's own: written and read on its thread
 };
 
 }  // namespace
@@ -154,7 +217,7 @@ OpenResult OpenSerialPort(const std::string& name) {
     std::string path = ResolvePortName(name);
     result.path = path;
     // Overlapped, so that Close on another thread can wake a pending call.
-    UniqueHandle port(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    UniqueHandle port(::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
                                     nullptr));
     if (!port.valid()) {
@@ -176,9 +239,10 @@ OpenResult OpenSerialPort(const std::string& name) {
         result.detail = "CreateEvent: " + SystemErrorText(::GetLastError());
         return result;
     }
-    ConfigureLine(port.get());
-    result.port =
-        std::make_unique<Win32SerialPort>(std::move(port), std::move(closed), std::move(done));
+    const SavedLine saved = SaveLine(port.get());
+    ConfigureLine(port.get(), saved);
+    result.port = std::make_unique<Win32SerialPort>(std::move(port), std::move(closed),
+                                                    std::move(done), saved);
     return result;
 }
 

@@ -1,9 +1,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <type_traits>
 
 #include "platform/port_names.h"
 #include "platform/serial_ports.h"
+#include "platform/win32/com_names.h"
+#include "platform/win32/wide_text.h"
 
 namespace velstro::platform {
 
@@ -20,39 +25,62 @@ bool PortOrder(const SerialPortInfo& a, const SerialPortInfo& b) {
     return a.name < b.name;
 }
 
+// Closes a registry key once.
+struct KeyCloser {
+    void operator()(HKEY key) const { ::RegCloseKey(key); }
+};
+
 }  // namespace
 
 // Windows keeps the ports its serial drivers have made in one registry key:
 // each value is a driver's device (\Device\Serial0, \Device\VCP0) and its
-// data the COM name. The roots are a Linux notion and go unused here.
+// data the COM name. A port appears once, by the name a person picks and
+// OpenSerialPort takes ("COM12", never "\\.\COM12"), even when two drivers
+// claim it. The roots are a Linux notion and go unused here.
 std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::string&) {
     std::vector<SerialPortInfo> ports;
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ,
+                        &opened) != ERROR_SUCCESS) {
         return ports;
     }
+    std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser> key(opened);
     for (DWORD i = 0;; ++i) {
-        char device[256];
-        DWORD deviceLength = sizeof device;
-        BYTE data[256];
-        DWORD dataLength = sizeof data - 1;
+        wchar_t device[256];
+        DWORD deviceLength = sizeof device / sizeof device[0];
+        wchar_t data[256] = {};
+        DWORD dataBytes = sizeof data - sizeof data[0];  // room for the ending zero
         DWORD type = 0;
-        LONG r = ::RegEnumValueA(key, i, device, &deviceLength, nullptr, &type, data, &dataLength);
+        LONG r = ::RegEnumValueW(key.get(), i, device, &deviceLength, nullptr, &type,
+                                 reinterpret_cast<BYTE*>(data), &dataBytes);
         if (r == ERROR_NO_MORE_ITEMS) break;
         if (r != ERROR_SUCCESS || type != REG_SZ) continue;
-        data[dataLength] = 0;
+        data[dataBytes / sizeof data[0]] = L'\0';
         SerialPortInfo port;
-        port.name = reinterpret_cast<const char*>(data);
-        port.path = ResolvePortName(port.name);
+        port.name = Narrow(data);
+        if (port.name.empty()) continue;
+        int n = 0;
+        if (IsComNameAnyCase(port.name, &n)) {
+            // Windows reads "com3" as COM3; the list shows one spelling.
+            port.name = "COM" + std::to_string(n);
+            port.path = port.name;
+        } else {
+            // A driver's own name (CNCA0) exists only in the device namespace.
+            port.path = "\\\\.\\" + port.name;
+        }
         // \Device\Serial0 is the built-in UART's driver; others name theirs.
-        std::string kernelName(device, deviceLength);
+        std::string kernelName = Narrow(std::wstring_view(device, deviceLength));
         auto slash = kernelName.rfind('\\');
         port.driver = slash == std::string::npos ? kernelName : kernelName.substr(slash + 1);
         ports.push_back(std::move(port));
     }
-    ::RegCloseKey(key);
-    std::sort(ports.begin(), ports.end(), PortOrder);
+    std::stable_sort(ports.begin(), ports.end(), PortOrder);
+    // The first driver's entry stands for a name that two drivers claim.
+    ports.erase(std::unique(ports.begin(), ports.end(),
+                            [](const SerialPortInfo& a, const SerialPortInfo& b) {
+                                return a.name == b.name;
+                            }),
+                ports.end());
     return ports;
 }
 

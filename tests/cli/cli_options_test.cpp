@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "cli/terminal_text.h"
 
 namespace {
 
 using velstro::cli::ParseCommandLine;
 
-velstro::cli::ParseResult Parse(std::vector<const char*> args) {
+velstro::cli::ParseResult Parse(std::vector<const char*> args, const std::string& envPort = "") {
     args.insert(args.begin(), "velstro-cli");
-    return ParseCommandLine(static_cast<int>(args.size()), args.data());
+    return ParseCommandLine(static_cast<int>(args.size()), args.data(), envPort);
 }
 
 TEST(CliOptions, OutputModesAndListingTakeTheirFlags) {
@@ -29,6 +32,11 @@ TEST(CliOptions, OutputModesAndListingTakeTheirFlags) {
          false,
          false,
          "unknown argument: --jsn"},
+        {{"-q", "--json", "-p", "COM1", "-i", "a.bin"},
+         false,
+         true,
+         true,
+         "--quiet and --json cannot be used together"},
     };
     for (const auto& c : cases) {
         auto r = Parse(c.args);
@@ -39,6 +47,29 @@ TEST(CliOptions, OutputModesAndListingTakeTheirFlags) {
         EXPECT_EQ(r.options.quiet, c.quiet) << line;
         EXPECT_EQ(r.options.json, c.json) << line;
     }
+}
+
+TEST(CliOptions, ShortNamesAndThePortFromTheEnvironment) {
+    auto r = Parse({"-p", "/dev/ttyUSB1", "-i", "app.mot", "-l", "ld.bin"}, "/dev/ttyUSB9");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.options.port, "/dev/ttyUSB1") << "--port wins over VELSTRO_PORT";
+    EXPECT_EQ(r.options.image, "app.mot");
+    EXPECT_EQ(r.options.loader, "ld.bin");
+
+    r = Parse({"--image", "a.bin"}, "/dev/ttyUSB9");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.options.port, "/dev/ttyUSB9");
+    EXPECT_EQ(Parse({"-V"}).options.version, true);
+}
+
+TEST(ShownText, ControlCharactersOfOutsideInputAreEscaped) {
+    using velstro::cli::ShownText;
+    EXPECT_EQ(ShownText("/dev/tty\x1b[2J\r"), "/dev/tty\\x1B[2J\\x0D");
+    EXPECT_EQ(ShownText("a\nb"), "a\nb");
+    EXPECT_EQ(ShownText("a\nb", false), "a\\x0Ab");
+    EXPECT_EQ(ShownText("\xc2\x9b" "1m"), "\\xC2\\x9B1m") << "C1 CSI in UTF-8";
+    EXPECT_EQ(ShownText("\xe3\x82\xa4.bin"), "\xe3\x82\xa4.bin") << "other UTF-8 passes";
+    EXPECT_EQ(ShownText("C:\\app.bin"), "C:\\app.bin") << "a Windows path stays readable";
 }
 
 }  // namespace

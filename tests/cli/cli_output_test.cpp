@@ -2,12 +2,17 @@
 // the simulated device in this process.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
+#include "platform/port_names.h"
 #include "tests/cli/json_parse.h"
 #include "tests/e2e/sim_fixture.h"
+#include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_runtime_dir.h"
 
@@ -144,7 +149,9 @@ TEST_F(CliOutput, JsonEndsFailedJobsWithTheirStatusAndMessage) {
 
 TEST_F(CliOutput, PortOpenErrorIsFollowedByWhy) {
     StartDevice();
-    EXPECT_EQ(Run({"--port", "/dev/velstro-no-such-port", "--image", "x.bin"}), 1);
+    EXPECT_EQ(
+        Run({"--port", "/dev/velstro-no-such-port", "--loader", loaderPath, "--image", imagePath}),
+        1);
     auto lines = Lines(err);
     auto at = std::find(lines.begin(), lines.end(), "Port Open Error");
     ASSERT_NE(at, lines.end()) << err;
@@ -164,15 +171,87 @@ TEST_F(CliOutput, ListPortsShowsWhereEachComNameLeads) {
     ChildProcess devsim(VELSTRO_DEVSIM_PATH, {"--as", "COM5", "--serve"});
     std::string pty;
     ASSERT_TRUE(devsim.WaitForStdoutLine(pty, 10s)) << devsim.err();
+    // An alias whose maker has gone (no owner holds its lock).
+    std::string folder = velstro::platform::PortAliasDirectory(true);
+    ASSERT_EQ(::symlink("/dev/pts/999", (folder + "/COM6").c_str()), 0);
+
     EXPECT_EQ(Run({"--list-ports"}), 0) << err;
-    auto lines = Lines(out);
     std::vector<std::string> com;
-    for (const auto& l : lines) {
+    for (const auto& l : Lines(out)) {
         if (l.rfind("COM", 0) == 0) com.push_back(l);
     }
     ASSERT_EQ(com.size(), 8u) << out;
     EXPECT_EQ(com[0].rfind("COM1  -> /dev/ttyS0", 0), 0u) << com[0];
     EXPECT_NE(com[4].find("/COM5 (alias of " + pty + ")"), std::string::npos) << com[4];
+    EXPECT_EQ(com[5], "COM6  -> nothing: stale alias " + folder +
+                          "/COM6 (was /dev/pts/999), its program has ended");
+
+    EXPECT_EQ(Run({"--list-ports", "--json"}), 0) << err;
+    std::map<std::string, JsonMembers> comObjects;
+    for (const auto& line : Lines(out)) {
+        auto o = velstro::test::ParseFlatJson(line);
+        ASSERT_TRUE(o.has_value()) << "not a JSON object: " << line;
+        if (Text(*o, "type") == "com") comObjects[Text(*o, "name")] = *o;
+        if (Text(*o, "type") == "port") {
+            EXPECT_NE(Text(*o, "openable"), "<none>") << line;
+            EXPECT_NE(Text(*o, "by_id"), "<none>") << line;
+        }
+    }
+    ASSERT_EQ(comObjects.size(), 8u) << out;
+    struct Expected {
+        const char* name;
+        std::string state, path, aliasOf, present;
+    } expected[] = {
+        {"COM1", "built-in", "/dev/ttyS0", "", "<any>"},
+        {"COM5", "alias", folder + "/COM5", pty, "true"},
+        {"COM6", "stale", "", "/dev/pts/999", "false"},
+    };
+    for (const auto& e : expected) {
+        const JsonMembers& o = comObjects[e.name];
+        EXPECT_EQ(Text(o, "state"), e.state) << e.name;
+        EXPECT_EQ(Text(o, "path"), e.path) << e.name;
+        EXPECT_EQ(Text(o, "alias_of"), e.aliasOf) << e.name;
+        if (e.present != "<any>") {
+            EXPECT_EQ(Text(o, "present"), e.present) << e.name;
+        }
+    }
+}
+
+// The reported fault: a simulator killed outright left COM7 pointing at a
+// terminal number that an unrelated session had by then.
+TEST_F(CliOutput, StaleAliasIsRefusedAndTheTerminalItNamesGetsNothing) {
+    StartDevice();
+    velstro::test::ScopedRuntimeDir runtime;
+    velstro::test::PtyPair unrelated;
+    ASSERT_TRUE(unrelated.master.valid());
+    std::string folder = velstro::platform::PortAliasDirectory(true);
+    ASSERT_EQ(::symlink(unrelated.slavePath.c_str(), (folder + "/COM7").c_str()), 0);
+
+    EXPECT_EQ(Run({"--port", "COM7", "--loader", loaderPath, "--image", imagePath}), 1) << err;
+    auto lines = Lines(err);
+    auto at = std::find(lines.begin(), lines.end(), "Port Open Error");
+    ASSERT_NE(at, lines.end()) << err;
+    ASSERT_NE(at + 1, lines.end()) << "expected a line after the message:\n" << err;
+    EXPECT_EQ(*(at + 1), "The port cannot be opened: COM7 is a stale alias (" + folder +
+                             "/COM7 -> " + unrelated.slavePath +
+                             "): the program that made it has ended, and its terminal may now "
+                             "be another program's. Run velstro-devsim --as COM7 again, or give "
+                             "the device's path.");
+    pollfd p{unrelated.master.get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 100), 0) << "the terminal behind the stale alias received bytes";
+}
+
+// Any path reaches the port, a link such as udev's /dev/serial/by-id names
+// included.
+TEST_F(CliOutput, PortByALinkToItWorks) {
+    StartDevice();
+    velstro::test::ScopedRuntimeDir links;
+    const std::string byId = links.path() + "/usb-Orvane_Test_Adapter_0001-if00-port0";
+    ASSERT_EQ(::symlink(port.c_str(), byId.c_str()), 0);
+    port = byId;
+    EXPECT_EQ(Run(Job()), 0) << err;
+    EXPECT_EQ(Text(JsonLines().back(), "outcome"), "done") << out;
+    EXPECT_TRUE(EndedJob().flash == ExpectedFlash()) << "the device's flash differs from the image";
 }
 
 }  // namespace

@@ -36,15 +36,16 @@ TEST(JsonString, EscapesWhatJsonForbidsAndKeepsUtf8) {
     }
 }
 
-TEST(JsonObject, MembersInOrderNumbersWithoutLocaleOrInfinity) {
+TEST(JsonObject, MembersInOrderNumbersWithoutLocaleOrInfinityBooleansAsWords) {
     std::string text = JsonObject()
                            .Add("event", "progress")
                            .Add("done", std::int64_t{269824})
                            .Add("per_second", 3817.06, 1)
                            .Add("seconds_left", 1.0 / 0.0, 1)
+                           .Add("openable", false)
                            .Text();
-    EXPECT_EQ(text,
-              R"({"event":"progress","done":269824,"per_second":3817.1,"seconds_left":null})");
+    EXPECT_EQ(text, R"({"event":"progress","done":269824,"per_second":3817.1,"seconds_left":null,)"
+                    R"("openable":false})");
 }
 
 }  // namespace

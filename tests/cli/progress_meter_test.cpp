@@ -8,7 +8,6 @@
 namespace {
 
 using velstro::cli::PhaseProgress;
-using velstro::cli::PhasesPassed;
 using velstro::cli::ProgressLine;
 using velstro::cli::ProgressMeter;
 
@@ -64,17 +63,6 @@ TEST(ProgressMeter, RateAndTimeLeftFromWhenThePhaseWasFirstSeen) {
     EXPECT_GT(done.perSecond, 0);
 }
 
-TEST(PhasesPassed, FillsInPhasesTooShortToSee) {
-    EXPECT_EQ(PhasesPassed(kPhaseIdle, kPhaseSendingLoader),
-              (std::vector<int>{kPhaseSynchronising, kPhaseSynchronised, kPhaseSendingLoader}));
-    // Loader sent is followed by erasing without a byte between.
-    EXPECT_EQ(PhasesPassed(kPhaseSendingLoader, kPhaseErasing),
-              (std::vector<int>{kPhaseLoaderSent, kPhaseErasing}));
-    EXPECT_EQ(PhasesPassed(kPhaseIdle, kPhasePortError), std::vector<int>{kPhasePortError});
-    EXPECT_EQ(PhasesPassed(kPhaseFinished, kPhaseSynchronising),
-              std::vector<int>{kPhaseSynchronising});
-}
-
 TEST(ProgressLine, ShowsBarPercentAmountsRateAndTimeLeft) {
     PhaseProgress p;
     p.phase = kPhaseSendingApplication;
@@ -90,6 +78,42 @@ TEST(ProgressLine, ShowsBarPercentAmountsRateAndTimeLeft) {
     p.secondsLeft = -1;
     EXPECT_EQ(ProgressLine("Uploading  : ", p),
               "Uploading  : [############------------]  50%  134,912/269,824 bytes");
+}
+
+TEST(ProgressLine, FitsTheTerminalByDroppingRateThenTimeThenBar) {
+    PhaseProgress p;
+    p.phase = 5;
+    p.percent = 37;
+    p.done = 1502;
+    p.total = 4002;
+    p.perSecond = 850.5;
+    p.secondsLeft = 2.9;
+    const std::string text = "Transferring loader program !";
+    const std::string full = ProgressLine(text, p);
+    struct Case {
+        int columns;
+        std::string has, lacks;
+    } cases[] = {
+        {0, " B/s", ""},
+        {static_cast<int>(full.size()) + 1, " B/s", ""},
+        {static_cast<int>(full.size()), "0:03 left", "B/s"},
+        {90, "[", "left"},
+        {60, "1,502/4,002", "["},
+        {20, "", "%  1"},
+    };
+    for (const auto& c : cases) {
+        std::string line = ProgressLine(text, p, c.columns);
+        if (c.columns > 0) {
+            EXPECT_LT(line.size(), static_cast<std::size_t>(c.columns))
+                << "in " << c.columns << " columns: " << line;
+        }
+        if (!c.has.empty()) {
+            EXPECT_NE(line.find(c.has), std::string::npos) << line;
+        }
+        if (!c.lacks.empty()) {
+            EXPECT_EQ(line.find(c.lacks), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/win32/dialog_template_bytes.h"
-#include "gui/win32/utf16.h"
+#include "platform/utf16.h"
 #include "res/program_resources.h"
 
 namespace {
@@ -17,8 +17,8 @@ namespace {
 using velstro::gui::ControlKind;
 using velstro::gui::DialogTemplate;
 using velstro::gui::win32::BuildDialogTemplate;
-using velstro::gui::win32::ToUtf16;
-using velstro::gui::win32::ToUtf8;
+using velstro::platform::ToUtf16;
+using velstro::platform::ToUtf8;
 
 struct Utf8Case {
     const char* name;

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,15 +74,36 @@ TEST(OpenFailureReasons, EachCauseIsToldApartAndExplained) {
     ASSERT_TRUE(holder.valid());
     ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
 
+    // A program that holds the port with TIOCEXCL alone, which keeps out
+    // everyone but root: root must still see it as taken.
+    PtyPair exclusive;
+    ASSERT_TRUE(exclusive.master.valid());
+    UniqueFd exclusiveHolder(::open(exclusive.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(exclusiveHolder.valid());
+    ASSERT_EQ(::ioctl(exclusiveHolder.get(), TIOCEXCL), 0);
+    const std::string exclusiveBefore = exclusive.SttyG();
+
+    // Root's alone: no group can help, so none is named.
     PtyPair closed;
     ASSERT_TRUE(closed.master.valid());
+    ASSERT_EQ(::chown(closed.slavePath.c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(closed.slavePath.c_str(), 0600), 0);
+    // A group's: Debian's dialout, Arch's uucp; the hint follows the node.
+    PtyPair dialout, uucp;
+    ASSERT_TRUE(dialout.master.valid() && uucp.master.valid());
+    for (auto [pty, name] : {std::pair{&dialout, "dialout"}, std::pair{&uucp, "uucp"}}) {
+        const group* g = ::getgrnam(name);
+        if (g == nullptr) GTEST_SKIP() << "no group " << name << " on this system";
+        ASSERT_EQ(::chown(pty->slavePath.c_str(), 0, g->gr_gid), 0) << "needs root";
+        ASSERT_EQ(::chmod(pty->slavePath.c_str(), 0660), 0);
+    }
 
     struct Case {
         const char* what;
         Seen seen;
         OpenFailure failure;
         std::vector<std::string> reasonHas;
+        std::vector<std::string> reasonLacks = {};
     } cases[] = {
         {"a missing path",
          Open("/dev/ttyUSB-velstro-missing"),
@@ -92,11 +114,25 @@ TEST(OpenFailureReasons, EachCauseIsToldApartAndExplained) {
          Open(held.slavePath),
          OpenFailure::kBusy,
          {held.slavePath, "held by another program"}},
-        {"a port without permission",
+        {"a port another program made exclusive without a lock",
+         Open(exclusive.slavePath),
+         OpenFailure::kBusy,
+         {exclusive.slavePath, "held by another program"}},
+        {"a port only root may open",
          OpenAsNobody(closed.slavePath),
          OpenFailure::kPermission,
-         {"Permission denied on " + closed.slavePath, "sudo usermod -aG ", " $USER",
-          "log in again"}},
+         {"Permission denied on " + closed.slavePath + ": only root can open it (root:root 0600)"},
+         {"usermod", "group"}},
+        {"a port of the group dialout",
+         OpenAsNobody(dialout.slavePath),
+         OpenFailure::kPermission,
+         {"Permission denied on " + dialout.slavePath,
+          "join the group dialout (sudo usermod -aG dialout $USER), then log in again",
+          "(root:dialout 0660)"}},
+        {"a port of the group uucp",
+         OpenAsNobody(uucp.slavePath),
+         OpenFailure::kPermission,
+         {"sudo usermod -aG uucp $USER"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.seen.failure, c.failure) << "for " << c.what << ": " << c.seen.reason;
@@ -104,25 +140,18 @@ TEST(OpenFailureReasons, EachCauseIsToldApartAndExplained) {
             EXPECT_NE(c.seen.reason.find(part), std::string::npos)
                 << "for " << c.what << " expected '" << part << "' in: " << c.seen.reason;
         }
+        for (const auto& part : c.reasonLacks) {
+            EXPECT_EQ(c.seen.reason.find(part), std::string::npos)
+                << "for " << c.what << " expected no '" << part << "' in: " << c.seen.reason;
+        }
         EXPECT_EQ(c.seen.reason.find('\n'), std::string::npos)
             << "expected one line: " << c.seen.reason;
     }
-}
-
-TEST(OpenFailureReasons, PermissionHintNamesTheGroupThatOwnsTheNode) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.master.valid());
-    // Arch names the group uucp: the hint follows the node, whatever it is.
-    const group* uucp = ::getgrnam("uucp");
-    if (uucp == nullptr ||
-        ::chown(pty.slavePath.c_str(), static_cast<uid_t>(-1), uucp->gr_gid) != 0) {
-        GTEST_SKIP() << "no group uucp, or the node cannot be given to it (needs root)";
-    }
-    OpenResult r;
-    r.failure = OpenFailure::kPermission;
-    r.path = pty.slavePath;
-    EXPECT_NE(DescribeOpenFailure(r).find("usermod -aG uucp $USER"), std::string::npos)
-        << "expected the group uucp in: " << DescribeOpenFailure(r);
+    // The refusal leaves the other program's port as it had it.
+    int stillExclusive = 0;
+    ASSERT_EQ(::ioctl(exclusiveHolder.get(), TIOCGEXCL, &stillExclusive), 0);
+    EXPECT_EQ(stillExclusive, 1) << "expected the holder's port still exclusive";
+    EXPECT_EQ(exclusive.SttyG(), exclusiveBefore) << "expected its line settings untouched";
 }
 
 TEST(OpenFailureReasons, SuccessHasNoReason) {

@@ -1,3 +1,6 @@
+#include "platform/port_names.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -5,22 +8,26 @@
 
 #include <string>
 
-#include "platform/port_names.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
+using velstro::platform::ComAlias;
+using velstro::platform::ComAliasOwnerFile;
+using velstro::platform::FindComAlias;
 using velstro::platform::IsComName;
 using velstro::platform::PortAliasDirectory;
 using velstro::platform::ResolvePortName;
+using velstro::platform::UniqueFd;
 
 TEST(ComNames, OnlyComWithAPositiveNumber) {
     struct Case {
         const char* name;
         bool com;
         int number;
-    } cases[] = {{"COM1", true, 1},   {"COM8", true, 8},     {"COM12", true, 12}, {"COM0", false, 0},
-                 {"COM01", false, 0}, {"com1", false, 0},    {"COM", false, 0},   {"COM1x", false, 0},
-                 {"/dev/ttyS0", false, 0}};
+    } cases[] = {{"COM1", true, 1},  {"COM8", true, 8},   {"COM12", true, 12},
+                 {"COM0", false, 0}, {"COM01", false, 0}, {"com1", false, 0},
+                 {"COM", false, 0},  {"COM1x", false, 0}, {"/dev/ttyS0", false, 0}};
     for (const auto& c : cases) {
         int n = 0;
         EXPECT_EQ(IsComName(c.name, &n), c.com) << c.name;
@@ -31,7 +38,7 @@ TEST(ComNames, OnlyComWithAPositiveNumber) {
 }
 
 class AliasTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/velstro-xdg-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -53,14 +60,60 @@ protected:
     bool hadSaved = false;
 };
 
-TEST_F(AliasTest, ComNameFollowsTheUsersAliasElseTheBuiltInPort) {
-    EXPECT_EQ(ResolvePortName("COM3"), "/dev/ttyS2");
+// The owner's side of an alias as velstro-devsim keeps it: the link, and the
+// owner file locked for as long as `owner` stays open.
+UniqueFd MakeAlias(const std::string& folder, const std::string& name, const std::string& target,
+                   bool ownerRuns) {
+    const std::string alias = folder + "/" + name;
+    EXPECT_EQ(::symlink(target.c_str(), alias.c_str()), 0) << alias;
+    UniqueFd owner(::open(ComAliasOwnerFile(alias).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    EXPECT_TRUE(owner.valid());
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    EXPECT_EQ(::fcntl(owner.get(), F_OFD_SETLK, &lock), 0);
+    // An owner that has ended leaves its file behind, unlocked.
+    if (!ownerRuns) owner.reset();
+    return owner;
+}
+
+TEST_F(AliasTest, ComNameFollowsOnlyALiveAliasElseTheBuiltInPort) {
     std::string folder = PortAliasDirectory(true);
     ASSERT_EQ(folder, runtime + "/velstro/ports");
-    ASSERT_EQ(::symlink("/dev/null", (folder + "/COM3").c_str()), 0);
-    EXPECT_EQ(ResolvePortName("COM3"), folder + "/COM3");
-    EXPECT_EQ(ResolvePortName("COM4"), "/dev/ttyS3");
-    EXPECT_EQ(ResolvePortName("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    UniqueFd live = MakeAlias(folder, "COM3", "/dev/null", true);
+    UniqueFd ended = MakeAlias(folder, "COM5", "/dev/pts/7", false);
+    // Made by hand, or by a simulator of old: no owner at all.
+    ASSERT_EQ(::symlink("/dev/null", (folder + "/COM6").c_str()), 0);
+
+    struct Case {
+        const char* name;
+        ComAlias::State state;
+        std::string resolved;
+        std::string refusalHas;
+    } cases[] = {
+        {"COM3", ComAlias::State::kLive, folder + "/COM3", ""},
+        {"COM4", ComAlias::State::kNone, "/dev/ttyS3", ""},
+        {"COM5", ComAlias::State::kStale, "",
+         "COM5 is a stale alias (" + folder + "/COM5 -> /dev/pts/7)"},
+        {"COM6", ComAlias::State::kStale, "", "COM6 is a stale alias"},
+        {"/dev/ttyUSB0", ComAlias::State::kNone, "/dev/ttyUSB0", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindComAlias(c.name).state, c.state) << c.name;
+        std::string refusal;
+        EXPECT_EQ(ResolvePortName(c.name, &refusal), c.resolved) << c.name;
+        if (c.refusalHas.empty()) {
+            EXPECT_EQ(refusal, "") << c.name;
+        } else {
+            EXPECT_NE(refusal.find(c.refusalHas), std::string::npos)
+                << c.name << ": expected \"" << c.refusalHas << "\" in: " << refusal;
+        }
+    }
+    EXPECT_EQ(ResolvePortName("COM5"), "") << "a caller that asks no reason still gets no path";
+
+    // The lock, not the file, is the owner: once it goes, so does the alias.
+    live.reset();
+    EXPECT_EQ(FindComAlias("COM3").state, ComAlias::State::kStale);
 }
 
 TEST_F(AliasTest, AliasFolderOpenToOthersIsNotTrusted) {

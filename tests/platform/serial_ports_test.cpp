@@ -1,16 +1,22 @@
 #include "platform/serial_ports.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+namespace platform = velstro::platform;
 using velstro::platform::ListSerialPorts;
 using velstro::platform::SerialPortInfo;
 
@@ -66,6 +72,12 @@ class FakeSysfs : public ::testing::Test {
         fs::path iface = usb / ("1-" + std::to_string(n) + ":1.0");
         Device(iface, "usb", interfaceDriver);
         return iface;
+    }
+
+    // udev's stable name for a port: a relative link under /dev/serial/by-id.
+    void ById(const std::string& name, const std::string& node) {
+        fs::create_directories(dev / "serial" / "by-id");
+        fs::create_symlink("../../" + node, dev / "serial" / "by-id" / name);
     }
 
     fs::path root, sys, dev;
@@ -131,6 +143,54 @@ TEST_F(FakeSysfs, ListsThePortsWithHardwareAndWhatTheSystemSaysOfThem) {
     EXPECT_EQ(velstro::platform::DescribeSerialPort(find("ttyUSB0")),
               d + "ttyUSB0  ftdi_sio (usb-serial), USB 0403:6001, FTDI FT232R USB UART, serial "
                   "number A50285BI");
+}
+
+TEST_F(FakeSysfs, PortsCarryTheirStableNameAndWhoHoldsThem) {
+    for (int n : {0, 1}) {
+        fs::path usb = UsbInterface(2 + n, "0403", "6001", "FTDI", "FT232R USB UART",
+                                    "A5028" + std::to_string(n), "ftdi_sio");
+        std::string tty = "ttyUSB" + std::to_string(n);
+        Device(usb / tty, "usb-serial", "ftdi_sio");
+        Tty(tty, usb / tty);
+    }
+    fs::path acm = UsbInterface(5, "2e8a", "000a", "Raspberry Pi", "Pico", "E6616407E3", "cdc_acm");
+    Tty("ttyACM0", acm);
+    // Plugged in the other order, the numbers swap; the stable names stay.
+    ById("usb-FTDI_FT232R_USB_UART_A50281-if00-port0", "ttyUSB0");
+    ById("usb-FTDI_FT232R_USB_UART_A50280-if00-port0", "ttyUSB1");
+    ById("usb-Raspberry_Pi_Pico_E6616407E3-if00", "ttyACM0");
+    ById("usb-Gone_Adapter_0001-if00-port0", "ttyUSB9");  // dangles: matches nothing
+    // Another program holds ttyACM0 with flock, as a terminal program would.
+    platform::UniqueFd holder(::open((dev / "ttyACM0").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(holder.valid());
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+
+    auto ports = ListSerialPorts(sys.string(), dev.string());
+
+    const std::string byId = dev.string() + "/serial/by-id/";
+    const std::string self = "process " + std::to_string(::getpid());
+    struct Expected {
+        std::string name, stableName;
+        bool openable;
+        std::string why;
+    } expected[] = {
+        {"ttyACM0", byId + "usb-Raspberry_Pi_Pico_E6616407E3-if00", false,
+         "busy: held by another program (platform_tests, " + self + ")"},
+        {"ttyUSB0", byId + "usb-FTDI_FT232R_USB_UART_A50281-if00-port0", true, ""},
+        {"ttyUSB1", byId + "usb-FTDI_FT232R_USB_UART_A50280-if00-port0", true, ""},
+    };
+    ASSERT_EQ(ports.size(), std::size(expected));
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const auto& e = expected[i];
+        EXPECT_EQ(ports[i].name, e.name);
+        EXPECT_EQ(ports[i].stableName, e.stableName) << e.name;
+        EXPECT_EQ(ports[i].openable, e.openable) << e.name;
+        EXPECT_EQ(ports[i].whyNotOpenable, e.why) << e.name;
+    }
+
+    holder.reset();
+    EXPECT_TRUE(ListSerialPorts(sys.string(), dev.string()).front().openable)
+        << "a port is free again once its holder lets go";
 }
 
 TEST_F(FakeSysfs, LeavesOutPortsWithoutAUartAndVirtualTerminals) {

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/port_names.h"
 #include "platform/unique_fd.h"
 #include "sim/protocol_bytes.h"
 #include "tests/sim/test_host.h"
+#include "tests/support/scoped_runtime_dir.h"
 
 extern char** environ;
 
@@ -146,31 +148,75 @@ TEST_F(DevsimProgramTest, OnceJobSavesTheImageAndSummarisesIt) {
     EXPECT_TRUE(got == image) << "the saved image differs (" << got.size() << " bytes)";
 }
 
-TEST_F(DevsimProgramTest, AliasNamesTheTerminalUntilInterrupted) {
+TEST_F(DevsimProgramTest, EverySignalThatEndsARunTakesTheAliasAlong) {
     ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
-    DevsimProcess devsim({"--serve", "--as", "COM7"}, dir_);
-    const std::string slave = devsim.ReadLine();
-    ASSERT_FALSE(slave.empty()) << "no first line; errors: " << (devsim.Wait(), devsim.err());
-    std::error_code ec;
-    EXPECT_EQ(std::filesystem::read_symlink(AliasPath("COM7"), ec).string(), slave);
+    struct Case {
+        const char* name;
+        int signal;
+    } cases[] = {
+        {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+    for (const auto& c : cases) {
+        DevsimProcess devsim({"--serve", "--as", "COM7"}, dir_);
+        const std::string slave = devsim.ReadLine();
+        ASSERT_FALSE(slave.empty())
+            << c.name << ": no first line; errors: " << (devsim.Wait(), devsim.err());
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::read_symlink(AliasPath("COM7"), ec).string(), slave) << c.name;
 
-    devsim.Signal(SIGTERM);
-    EXPECT_EQ(devsim.Wait(), 1) << "no job ran, so the run did not succeed";
-    EXPECT_NE(devsim.err().find("no job completed"), std::string::npos) << devsim.err();
-    EXPECT_FALSE(std::filesystem::is_symlink(AliasPath("COM7"))) << "the alias must go";
+        devsim.Signal(c.signal);
+        EXPECT_EQ(devsim.Wait(), 1) << c.name << ": no job ran, so the run did not succeed";
+        EXPECT_NE(devsim.err().find("no job completed"), std::string::npos)
+            << c.name << ": " << devsim.err();
+        EXPECT_FALSE(std::filesystem::is_symlink(AliasPath("COM7")))
+            << c.name << ": the alias must go";
+        EXPECT_FALSE(std::filesystem::exists(AliasPath("COM7.lock")))
+            << c.name << ": the owner file must go";
+    }
 }
 
 TEST_F(DevsimProgramTest, LiveAliasIsNotTakenOver) {
-    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
-    std::filesystem::create_directories(dir_ + "/velstro/ports");
-    std::filesystem::permissions(dir_ + "/velstro", std::filesystem::perms::owner_all);
-    std::filesystem::permissions(dir_ + "/velstro/ports", std::filesystem::perms::owner_all);
-    std::filesystem::create_symlink("/dev/null", AliasPath("COM2"));
+    velstro::test::ScopedRuntimeDir runtime;
+    const std::string alias = runtime.path() + "/velstro/ports/COM2";
+    DevsimProcess first({"--serve", "--as", "COM2"}, runtime.path());
+    const std::string slave = first.ReadLine();
+    ASSERT_FALSE(slave.empty()) << first.Wait() << first.err();
 
-    DevsimProcess devsim({"--as", "COM2"}, dir_);
-    EXPECT_EQ(devsim.Wait(), 1);
-    EXPECT_NE(devsim.err().find("in use"), std::string::npos) << devsim.err();
-    EXPECT_EQ(std::filesystem::read_symlink(AliasPath("COM2")), "/dev/null");
+    DevsimProcess second({"--as", "COM2"}, runtime.path());
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_NE(second.err().find("in use by process "), std::string::npos) << second.err();
+    EXPECT_NE(second.err().find("(points to " + slave + ")"), std::string::npos) << second.err();
+    EXPECT_EQ(std::filesystem::read_symlink(alias), slave);
+    EXPECT_EQ(platform::FindComAlias("COM2").state, platform::ComAlias::State::kLive)
+        << "the first run's alias must stay live";
+}
+
+// A simulator that is killed outright leaves its link behind; the lock it
+// held goes with it.
+TEST_F(DevsimProgramTest, KilledOwnersAliasIsStaleAndTakenOverByTheNextRun) {
+    // Resolved here, in this process, as a job would.
+    velstro::test::ScopedRuntimeDir runtime;
+    const std::string alias = runtime.path() + "/velstro/ports/COM4";
+    std::string killed_slave;
+    {
+        DevsimProcess killed({"--serve", "--as", "COM4"}, runtime.path());
+        killed_slave = killed.ReadLine();
+        ASSERT_FALSE(killed_slave.empty()) << killed.Wait() << killed.err();
+        killed.Signal(SIGKILL);
+        EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
+    }
+    std::error_code ec;
+    ASSERT_EQ(std::filesystem::read_symlink(alias, ec).string(), killed_slave);
+    EXPECT_EQ(platform::FindComAlias("COM4").state, platform::ComAlias::State::kStale);
+    std::string refusal;
+    EXPECT_EQ(platform::ResolvePortName("COM4", &refusal), "") << "a stale alias is never followed";
+    EXPECT_NE(refusal.find("stale alias"), std::string::npos) << refusal;
+
+    DevsimProcess next({"--serve", "--as", "COM4"}, runtime.path());
+    const std::string slave = next.ReadLine();
+    ASSERT_FALSE(slave.empty()) << next.Wait() << next.err();
+    EXPECT_EQ(std::filesystem::read_symlink(alias, ec).string(), slave);
+    EXPECT_EQ(platform::FindComAlias("COM4").state, platform::ComAlias::State::kLive);
+    EXPECT_EQ(platform::ResolvePortName("COM4"), alias);
 }
 
 TEST_F(DevsimProgramTest, HangUpEndsTheRunWithAFailure) {

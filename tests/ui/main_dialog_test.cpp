@@ -151,9 +151,11 @@ TEST_F(MainDialogTest, ChosenFileShowsItsNameAndBecomesTheWorkingFolder) {
     ASSERT_EQ(backend.FileDialogs().size(), 1u);
     const auto& request = backend.FileDialogs()[0];
     EXPECT_TRUE(request.open);
-    ASSERT_EQ(request.filters.size(), 1u);
-    EXPECT_EQ(request.filters[0].name, "BinaryData(*.bin,*.BIN)");
+    ASSERT_EQ(request.filters.size(), 2u);
+    EXPECT_EQ(request.filters[0].name, "BinaryData(*.bin,*.BIN)") << "raw binaries come first";
     EXPECT_EQ(request.filters[0].patterns, (std::vector<std::string>{"*.bin", "*.BIN"}));
+    EXPECT_EQ(request.filters[1].patterns,
+              (std::vector<std::string>{"*.mot", "*.srec", "*.s19", "*.s28", "*.s37", "*.hex"}));
 }
 
 TEST_F(MainDialogTest, CancelledFileDialogKeepsTheEarlierChoice) {

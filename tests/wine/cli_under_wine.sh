@@ -24,6 +24,10 @@ devsim=$(realpath "$devsim")
 
 work=$(mktemp -d /tmp/velstro-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine reads the arguments it hands on in the Linux locale's character set:
+# UTF-8, so that Japanese names arrive whole. C keeps Windows' code page at
+# 1252, which holds no Japanese letter: only the UTF-16 command line does.
+export LC_ALL=C.UTF-8
 devsim_pid=""
 cleanup() {
     [ -n "$devsim_pid" ] && kill "$devsim_pid" 2>/dev/null
@@ -41,18 +45,25 @@ wineserver -p >/dev/null 2>&1 || { echo "wineserver did not start"; exit 1; }
 "$wine" cmd /c exit >/dev/null 2>&1
 
 cd "$work"
-head -c 300 /dev/urandom >loader.bin
+# XON (0x11) and XOFF (0x13) in the loader's first bytes, and all through
+# the image: a line with software flow control would swallow them.
+{ printf '\x11\x13\x00'; head -c 297 /dev/urandom; } >loader.bin
 head -c 262144 /dev/urandom >image.bin
 
-# Starts a simulator with the given flags and points COM5 at its terminal.
+# Starts a simulator with the given flags and points COM5 (or $com, such as
+# com10) at its terminal, which is left in $pty.
 start_device() {
     stop_device
     coproc DEVSIM { exec "$devsim" "$@"; }
     devsim_pid=$DEVSIM_PID
-    local pty=""
+    pty=""
     read -r -t 10 pty <&"${DEVSIM[0]}"
     [ -n "$pty" ] || { echo "velstro-devsim printed no terminal"; return 1; }
-    ln -sfn "$pty" "$WINEPREFIX/dosdevices/com5"
+    ln -sfn "$pty" "$WINEPREFIX/dosdevices/${com:-com5}"
+}
+# The line's settings that matter here, as the Linux side sees them.
+line_flags() {
+    stty -F "$pty" -a | tr ' ' '\n' | grep -xE -- '-?(ixon|ixoff|crtscts)' | tr '\n' ' '
 }
 stop_device() {
     if [ -n "$devsim_pid" ]; then
@@ -87,15 +98,62 @@ status=$?
 grep -q 'SKIPPED' port-tests.log && status=1
 check "serial port tests on COM5" "$status" "$(grep -E 'FAILED|Failure|SKIPPED' port-tests.log | head -5)"
 
-# A whole job: the device's flash ends up holding the image.
-start_device --once --save saved.bin
-run_cli --port COM5 --loader loader.bin --image image.bin
-wait "$devsim_pid" 2>/dev/null
-devsim_pid=""
-cmp -s image.bin saved.bin
-same=$?
-check "whole job over COM5" $((status != 0 || same != 0)) \
-    "exit $status, saved image $( [ -f saved.bin ] && echo differs || echo missing ): $(tail -3 cli.err)"
+# whole_job NAME SETUP ARGS...: velstro-cli.exe ARGS against a fresh
+# simulator, SETUP run once its line is there; passes when the job ends
+# with 0 and the device's flash holds the image.
+whole_job() {
+    local name=$1 setup=$2 same
+    shift 2
+    rm -f saved.bin
+    start_device --once --save saved.bin
+    $setup
+    run_cli "$@"
+    wait "$devsim_pid" 2>/dev/null
+    devsim_pid=""
+    cmp -s image.bin saved.bin
+    same=$?
+    check "$name" $((status != 0 || same != 0)) \
+        "exit $status, saved image $( [ -f saved.bin ] && echo differs || echo missing ): $(tail -3 cli.err)"
+}
+# XON/XOFF left on the line by another program.
+xon_xoff_on() {
+    stty -F "$pty" ixon ixoff
+    local flags
+    flags=$(line_flags)
+    [[ " $flags" == *" ixon ixoff"* ]]
+    check "XON/XOFF set on the line before the job" $? "line flags: $flags"
+}
+
+mkdir -p ドキュメント
+cp loader.bin ドキュメント/ローダー.bin
+cp image.bin "ドキュメント/イメージ été.bin"
+whole_job "whole job over COM5" : --port COM5 --loader loader.bin --image image.bin
+# The job turns software flow control off: the device gets every byte.
+whole_job "whole job with XON/XOFF left on the line" xon_xoff_on \
+    --port COM5 --loader loader.bin --image image.bin
+# Names in Japanese, as arguments: the command line is read in UTF-16, so
+# the ANSI code page (1252 here) plays no part.
+whole_job "whole job with Japanese names" : \
+    --port COM5 --loader 'ドキュメント\ローダー.bin' --image "ドキュメント\イメージ été.bin"
+# COM names in any case; com10 and above through the device namespace.
+com=com10 whole_job "whole job over com10" : --port com10 --loader loader.bin --image image.bin
+rm -f "$WINEPREFIX/dosdevices/com10"
+
+# The help and the port list speak of Windows ports, not Linux paths.
+run_cli --help
+! grep -qE '/dev/|alias' cli.out && grep -q 'COMn' cli.out
+check "--help speaks of Windows ports" $? "$(grep -E 'port|PORT' cli.out)"
+"$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\VelstroTest12' /d COM12 /f \
+    >/dev/null 2>&1
+run_cli --list-ports
+# (Lines end in CR LF, as Windows' text output has them.)
+tr -d '\r' <cli.out >list.txt
+mv list.txt cli.out
+! grep -qE '/dev/|alias|\\\\\.\\' cli.out && grep -qx 'COM12  (VelstroTest12)' cli.out &&
+    grep -q '^COM5  ' cli.out && [ "$(grep -c '^COM12 ' cli.out)" -eq 1 ]
+check "--list-ports speaks of Windows ports" $? "$(cat cli.out)"
+"$wine" reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\VelstroTest12' /f \
+    >/dev/null 2>&1
 
 # A port that does not exist ends the program with 1 after "Port Open Error".
 run_cli --port COM9 --loader loader.bin --image image.bin
@@ -111,7 +169,11 @@ check "hang-up at frame 100" $((status != 3)) "exit $status: $(tail -3 cli.err)"
 # Ctrl-C while the device has gone silent in the middle of the image: the
 # console's interrupt reaches the job, Cancel wakes the pending read, and the
 # program ends with 130 at once.
+# The line settings are the job's while it runs, and the line's own again
+# after it, on this path too.
 start_device --once --silent-at frame:50
+stty -F "$pty" ixon ixoff
+left=$(line_flags)
 "$wine" "$cli_exe" --port COM5 --loader loader.bin --image image.bin >cli.out 2>cli.err &
 cli_pid=$!
 for _ in $(seq 1 300); do
@@ -119,6 +181,9 @@ for _ in $(seq 1 300); do
     sleep 0.1
 done
 sleep 1
+during=$(line_flags)
+[[ "$during" == *"-ixon -ixoff"* ]]
+check "no XON/XOFF on the line during the job" $? "line flags during the job: $during"
 kill -INT "$cli_pid"
 for _ in $(seq 1 50); do
     kill -0 "$cli_pid" 2>/dev/null || break
@@ -133,6 +198,9 @@ else
 fi
 check "Ctrl-C in the middle of the image" $((status != 130)) \
     "exit $status (999: still running 5 s after Ctrl-C): $(tail -3 cli.err)"
+after=$(line_flags)
+[ "$after" = "$left" ]
+check "line settings put back after Ctrl-C" $? "before the job: $left; after: $after"
 stop_device
 
 echo "$passed passed, $failed failed"

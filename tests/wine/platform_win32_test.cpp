@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <future>
 #include <string>
@@ -16,6 +18,9 @@
 #include "platform/file_access.h"
 #include "platform/port_names.h"
 #include "platform/serial_port.h"
+#include "platform/serial_ports.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
 #include "platform/worker.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/open_descriptors.h"
@@ -23,6 +28,7 @@
 namespace {
 
 using namespace velstro::platform;
+using UniqueFile = UniqueHandle;
 
 TEST(Win32PortNames, ComTenAndAboveGoThroughTheDeviceNamespace) {
     struct Case {
@@ -33,6 +39,10 @@ TEST(Win32PortNames, ComTenAndAboveGoThroughTheDeviceNamespace) {
         {"COM1", "COM1"},
         {"COM9", "COM9"},
         {"COM10", "\\\\.\\COM10"},
+        // Windows reads COM names in any case.
+        {"com10", "\\\\.\\COM10"},
+        {"Com12", "\\\\.\\COM12"},
+        {"com3", "COM3"},
         {"COM256", "\\\\.\\COM256"},
         {"\\\\.\\COM3", "\\\\.\\COM3"},
         {"COM010", "COM010"},
@@ -85,6 +95,95 @@ TEST(Win32FileAccess, RefusesWhatIsNoRegularFile) {
     }
 }
 
+// A file and its folder named in Japanese, as the file dialog hands them on
+// (UTF-8). The ANSI code page of this test (1252, or 932 in a Japanese
+// prefix) must play no part.
+TEST(Win32FileAccess, OpensNamesInAnyLanguage) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring folder =
+        std::wstring(temp) + L"ドキュメント-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring file = folder + L"\\イメージ été.bin";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr) ||
+                ::GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::uint8_t bytes[] = {0x11, 0x13, 0x00, 0xFF, '\r', '\n', 0x1A};
+    {
+        UniqueFile out(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(out.valid()) << "cannot make the test's file";
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(out.get(), bytes, sizeof bytes, &written, nullptr));
+    }
+
+    const std::string utf8 = Narrow(file);
+    int fd = OpenFileForReading(utf8);
+    EXPECT_GE(fd, 0) << "cannot open " << utf8;
+    if (fd >= 0) {
+        std::uint8_t got[16] = {};
+        EXPECT_EQ(FileLength(fd), static_cast<long long>(sizeof bytes));
+        EXPECT_EQ(ReadFile(fd, got, sizeof got), static_cast<long long>(sizeof bytes));
+        EXPECT_EQ(std::vector<std::uint8_t>(got, got + sizeof bytes),
+                  std::vector<std::uint8_t>(bytes, bytes + sizeof bytes));
+        CloseFile(fd);
+    }
+    ::DeleteFileW(file.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+// The ports Windows keeps in the registry, as the lists show them: each
+// once, by its COM name, COM2 before COM10; a driver's own name reaches the
+// device namespace. The values are the test's own and go again at its end
+// (the key is rebuilt at each start of the system anyway).
+TEST(Win32SerialPorts, EachPortOnceByItsComName) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
+                                REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    struct Value {
+        const wchar_t* device;
+        const wchar_t* name;
+    };
+    const Value values[] = {
+        {L"\\Device\\VelstroTest12", L"COM12"},
+        {L"\\Device\\VelstroTestLower12", L"com12"},  // a second driver claims it
+        {L"\\Device\\VelstroTest2", L"COM2"},
+        {L"\\Device\\VelstroTestNull", L"CNCA0"},
+    };
+    for (const Value& v : values) {
+        const auto bytes = static_cast<DWORD>((std::wcslen(v.name) + 1) * sizeof(wchar_t));
+        ASSERT_EQ(::RegSetValueExW(key, v.device, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.name),
+                                   bytes),
+                  ERROR_SUCCESS);
+    }
+
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+    for (const SerialPortInfo& port : ListSerialPorts()) {
+        names.push_back(port.name);
+        paths.push_back(port.path);
+    }
+    for (const Value& v : values) ::RegDeleteValueW(key, v.device);
+    ::RegCloseKey(key);
+
+    auto count = [&names](const std::string& name) {
+        return std::count(names.begin(), names.end(), name);
+    };
+    EXPECT_EQ(count("COM12"), 1) << "COM12 once, whatever the case drivers give it";
+    EXPECT_EQ(count("COM2"), 1);
+    auto at = [&names](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) - names.begin();
+    };
+    EXPECT_LT(at("COM2"), at("COM12")) << "COM2 before COM12";
+    EXPECT_LT(at("COM12"), at("CNCA0")) << "COM names first";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].compare(0, 3, "COM") == 0) {
+            EXPECT_EQ(paths[i], names[i]) << "a COM port opens by its COM name";
+        }
+    }
+    ASSERT_NE(at("CNCA0"), static_cast<std::ptrdiff_t>(names.size()));
+    EXPECT_EQ(paths[static_cast<std::size_t>(at("CNCA0"))], "\\\\.\\CNCA0");
+}
+
 TEST(Win32Worker, RunsAtTheIdlePriority) {
     std::promise<int> priority;
     ASSERT_TRUE(StartIdleWorker(
@@ -126,8 +225,9 @@ class Win32SerialPortOnLine : public ::testing::Test {
 
     // Line settings as a fresh opener of the port finds them.
     DCB SettingsOnTheLine() {
-        HANDLE h = ::CreateFileA(ResolvePortName(portName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h =
+            ::CreateFileW(Wide(ResolvePortName(portName)).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(h, INVALID_HANDLE_VALUE);
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
@@ -139,11 +239,12 @@ class Win32SerialPortOnLine : public ::testing::Test {
     std::string portName;
 };
 
-// A port left at 9600 7E2 with DTR on comes out at 38400 8N1; the software
-// flow control characters, which the device's line never changes, stay.
-TEST_F(Win32SerialPortOnLine, SetsTheLineAndKeepsTheRest) {
-    HANDLE h = ::CreateFileA(ResolvePortName(portName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
+// The line's settings as another program left them, XON/XOFF and hardware
+// flow control included, are the line's again once the port is closed: the
+// next program finds the line as it was.
+TEST_F(Win32SerialPortOnLine, PutsTheLineBackAtClose) {
+    HANDLE h = ::CreateFileW(Wide(ResolvePortName(portName)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                             0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DCB before{};
     before.DCBlength = sizeof before;
@@ -153,22 +254,37 @@ TEST_F(Win32SerialPortOnLine, SetsTheLineAndKeepsTheRest) {
     before.Parity = EVENPARITY;
     before.StopBits = TWOSTOPBITS;
     before.fDtrControl = DTR_CONTROL_ENABLE;
-    before.XonChar = 0x21;
-    before.XoffChar = 0x22;
+    before.fOutX = 1;
+    before.fInX = 1;
+    before.XonChar = 0x11;
+    before.XoffChar = 0x13;
     EXPECT_TRUE(::SetCommState(h, &before));
     ::CloseHandle(h);
+    const DCB left = SettingsOnTheLine();
 
     OpenResult r = OpenSerialPort(portName);
     ASSERT_NE(r.port, nullptr) << r.detail;
     r.port->Close();
 
-    DCB after = SettingsOnTheLine();
-    EXPECT_EQ(after.BaudRate, 38400u);
-    EXPECT_EQ(after.ByteSize, 8);
-    EXPECT_EQ(after.Parity, NOPARITY);
-    EXPECT_EQ(after.StopBits, ONESTOPBIT);
-    EXPECT_EQ(after.XonChar, 0x21);
-    EXPECT_EQ(after.XoffChar, 0x22);
+    const DCB after = SettingsOnTheLine();
+    EXPECT_EQ(after.BaudRate, left.BaudRate);
+    EXPECT_EQ(after.ByteSize, left.ByteSize);
+    EXPECT_EQ(after.Parity, left.Parity);
+    EXPECT_EQ(after.StopBits, left.StopBits);
+    EXPECT_EQ(after.fOutX, left.fOutX);
+    EXPECT_EQ(after.fInX, left.fInX);
+    EXPECT_EQ(after.XonChar, left.XonChar);
+    EXPECT_EQ(after.XoffChar, left.XoffChar);
+
+    // A plain line for the tests after this one.
+    h = ::CreateFileW(Wide(ResolvePortName(portName)).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DCB plain = after;
+    plain.fOutX = 0;
+    plain.fInX = 0;
+    EXPECT_TRUE(::SetCommState(h, &plain));
+    ::CloseHandle(h);
 }
 
 // The device answers the bit-rate probe 0x00 with 0x00; reads in between

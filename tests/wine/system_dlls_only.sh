@@ -7,7 +7,7 @@
 set -uo pipefail
 objdump=$1
 shift
-allowed=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll "
+allowed=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll "
 status=0
 for exe in "$@"; do
     for dll in $("$objdump" -p "$exe" | awk '/DLL Name:/ {print tolower($3)}'); do

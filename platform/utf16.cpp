@@ -1,8 +1,8 @@
-#include "gui/win32/utf16.h"
+#include "platform/utf16.h"
 
 #include <cstdint>
 
-namespace velstro::gui::win32 {
+namespace velstro::platform {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::string ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-}  // namespace velstro::gui::win32
+}  // namespace velstro::platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace velstro::cli {
+
+// The texts about ports that differ per OS: a device path or COMn through
+// the user's alias on POSIX, the system's COM names on Windows.
+
+// The help's lines for --port and for --list-ports, each ending in a line
+// break, aligned with the help's other options.
+std::string PortOptionHelp();
+std::string ListPortsHelp();
+
+// The --list-ports line for COMn: where that name leads, or that it leads
+// nowhere.
+std::string ComPortLine(int n);
+
+}  // namespace velstro::cli

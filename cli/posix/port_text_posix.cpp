@@ -1,0 +1,22 @@
+#include "cli/com_mapping.h"
+#include "cli/port_text.h"
+
+namespace velstro::cli {
+
+std::string PortOptionHelp() {
+    return "  -p, --port PORT  serial port: a device path such as /dev/ttyUSB0, or COMn\n"
+           "                   (the user's alias for COMn if there is one, else /dev/ttyS<n-1>)\n";
+}
+
+std::string ListPortsHelp() {
+    return "  --list-ports     list the serial ports this machine has, and where COM1..COM8\n"
+           "                   lead\n";
+}
+
+// Where COMn leads: the live alias of a running velstro-devsim, or the
+// built-in port; a stale alias leads nowhere.
+std::string ComPortLine(int n) {
+    return ComLine(MapCom(n));
+}
+
+}  // namespace velstro::cli
