@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder, unpacks it into a scratch
-# root (nothing is installed on this machine), and checks it as a user would
-# meet it: its declared dependencies and files, `velstro-cli --version`, and a
+# Builds the Debian packages from a build folder and checks them as a
+# distribution's reviewer and a user would meet them, without installing
+# anything on this machine: each package's files and dependencies (the
+# command line needs only the C and C++ run-times, the desktop program adds
+# GTK), hardened programs, lintian's verdict when lintian is installed, and a
 # whole upload by the unpacked velstro-cli to the unpacked velstro-devsim.
 #   package_test.sh BUILD_DIR gui|nogui
 # Exit status 77 (skipped) when the packaging tools are missing.
@@ -9,9 +11,10 @@ set -euo pipefail
 
 build=$1
 flavour=${2:-nogui}
-for tool in cpack dpkg-deb dpkg-shlibdeps cmp; do
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+for tool in cpack dpkg-deb dpkg-shlibdeps readelf cmp; do
     if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is missing (scripts/install-deps.sh installs dpkg-dev)"
+        echo "SKIP: $tool is missing (scripts/install-deps.sh installs dpkg-dev and binutils)"
         exit 77
     fi
 done
@@ -29,54 +32,137 @@ fail() {
     exit 1
 }
 
-# --- Build ---------------------------------------------------------------
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-    { cat "$scratch/cpack.log"; fail "cpack could not build the package"; }
-debs=("$scratch"/out/velstro_*.deb)
-[ -f "${debs[0]}" ] || fail "expected velstro_<version>_<arch>.deb in $scratch/out, found: $(ls "$scratch/out")"
-deb=${debs[0]}
+version=1.0.0.1
 arch=$(dpkg --print-architecture)
-[ "$(basename "$deb")" = "velstro_1.0.0.1_${arch}.deb" ] ||
-    fail "expected the file velstro_1.0.0.1_${arch}.deb, got $(basename "$deb")"
 
-# --- Control data ----------------------------------------------------------
-dpkg-deb --info "$deb" >/dev/null || fail "dpkg-deb cannot read $deb"
-version=$(dpkg-deb --field "$deb" Version)
-[ "$version" = "1.0.0.1" ] || fail "expected Version 1.0.0.1, got '$version'"
-depends=$(dpkg-deb --field "$deb" Depends)
-needed=(libc6 libstdc++6)
-[ "$flavour" = gui ] && needed+=(libgtk-3-0)
-# Package names alone, without versions or alternatives.
-names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g')
-for lib in "${needed[@]}"; do
-    grep -qxF "$lib" <<<"$names" || fail "expected $lib among the dependencies, got: $depends"
+# --- Build -----------------------------------------------------------------
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack could not build the packages"; }
+packages=(velstro-cli)
+[ "$flavour" = gui ] && packages+=(velstro)
+built=$(cd "$scratch/out" && ls -- *.deb)
+expected=$(printf '%s\n' "${packages[@]/%/_${version}_${arch}.deb}" | sort)
+[ "$built" = "$expected" ] || fail "expected the packages
+$expected
+cpack built
+$built"
+deb() { echo "$scratch/out/$1_${version}_${arch}.deb"; }
+
+# --- Control data ------------------------------------------------------------
+# Dependencies as bare package names, one a line.
+depends_of() {
+    dpkg-deb --field "$(deb "$1")" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/ //g' | sed '/^$/d' | sort -u
+}
+for p in "${packages[@]}"; do
+    got=$(dpkg-deb --field "$(deb "$p")" Version)
+    [ "$got" = "$version" ] || fail "$p: expected Version $version, got '$got'"
+    maintainer=$(dpkg-deb --field "$(deb "$p")" Maintainer)
+    [[ "$maintainer" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\.[^@\>]+\>$ ]] ||
+        fail "$p: expected a maintainer 'Name <address>', got '$maintainer'"
+    [[ "$maintainer" != *localhost* ]] || fail "$p: the maintainer's address is on localhost: $maintainer"
 done
-
-# --- Files -----------------------------------------------------------------
-contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-files=(./usr/bin/velstro-cli ./usr/bin/velstro-devsim
-       ./usr/share/man/man1/velstro-cli.1.gz ./usr/share/man/man1/velstro-devsim.1.gz)
+# The command line: the C and C++ run-times and nothing else.
+for dep in $(depends_of velstro-cli); do
+    case $dep in
+        libc6 | libstdc++6 | libgcc-s1) ;;
+        *) fail "velstro-cli: expected only the C and C++ run-times among the dependencies, got $dep in: $(dpkg-deb --field "$(deb velstro-cli)" Depends)" ;;
+    esac
+done
+for lib in libc6 libstdc++6; do
+    depends_of velstro-cli | grep -qxF "$lib" || fail "velstro-cli: expected $lib among the dependencies"
+done
 if [ "$flavour" = gui ]; then
-    files+=(./usr/bin/velstro ./usr/share/applications/velstro.desktop
-            ./usr/share/icons/hicolor/16x16/apps/velstro.png
-            ./usr/share/icons/hicolor/32x32/apps/velstro.png
-            ./usr/share/icons/hicolor/48x48/apps/velstro.png
-            ./usr/share/icons/hicolor/scalable/apps/velstro.svg)
+    depends=$(dpkg-deb --field "$(deb velstro)" Depends)
+    grep -qF "velstro-cli (= $version)" <<<"$depends" ||
+        fail "velstro: expected 'velstro-cli (= $version)' among the dependencies, got: $depends"
+    depends_of velstro | grep -qxF libgtk-3-0 || fail "velstro: expected libgtk-3-0 among the dependencies, got: $depends"
 fi
-for f in "${files[@]}"; do
-    grep -qxF "$f" <<<"$contents" || fail "expected $f in the package; it holds:
-$contents"
+
+# --- Files: each package holds these and nothing else -------------------------
+# shellcheck disable=SC2034 # read by name below
+files_velstro_cli=(
+    ./usr/bin/velstro-cli ./usr/bin/velstro-devsim
+    ./usr/share/bash-completion/completions/velstro-cli
+    ./usr/share/bash-completion/completions/velstro-devsim
+    ./usr/share/doc/velstro-cli/changelog.gz ./usr/share/doc/velstro-cli/copyright
+    ./usr/share/lintian/overrides/velstro-cli
+    ./usr/share/man/man1/velstro-cli.1.gz ./usr/share/man/man1/velstro-devsim.1.gz
+)
+# shellcheck disable=SC2034 # read by name below
+files_velstro=(
+    ./usr/bin/velstro ./usr/share/applications/velstro.desktop
+    ./usr/share/doc/velstro/changelog.gz ./usr/share/doc/velstro/copyright
+    ./usr/share/icons/hicolor/16x16/apps/velstro.png
+    ./usr/share/icons/hicolor/32x32/apps/velstro.png
+    ./usr/share/icons/hicolor/48x48/apps/velstro.png
+    ./usr/share/icons/hicolor/scalable/apps/velstro.svg
+    ./usr/share/lintian/overrides/velstro
+)
+# The desktop program's page is written by hand; until it is, lintian is
+# told that it is missing.
+lintian_suppress=()
+if [ -f "$source_dir/packaging/man/velstro.1" ]; then
+    files_velstro+=(./usr/share/man/man1/velstro.1.gz)
+else
+    echo "NOTE: packaging/man/velstro.1 is not written yet; lintian's no-manual-page for velstro is suppressed"
+    lintian_suppress=(--suppress-tags no-manual-page)
+fi
+for p in "${packages[@]}"; do
+    var="files_${p//-/_}[@]"
+    want=$(printf '%s\n' "${!var}" | sort)
+    got=$(dpkg-deb --fsys-tarfile "$(deb "$p")" | tar -t | grep -v '/$' | sort)
+    [ "$got" = "$want" ] || fail "$p: expected the files
+$want
+the package holds
+$got"
 done
 
-# --- Run what it holds -------------------------------------------------------
+# --- Unpack, and the programs as built -----------------------------------------
 root="$scratch/root"
-dpkg-deb --extract "$deb" "$root"
+for p in "${packages[@]}"; do dpkg-deb --extract "$(deb "$p")" "$root"; done
 got=$("$root/usr/bin/velstro-cli" --version)
-[ "$got" = "velstro-cli 1.0.0.1" ] || fail "expected 'velstro-cli 1.0.0.1' from --version, got '$got'"
+[ "$got" = "velstro-cli $version" ] || fail "expected 'velstro-cli $version' from --version, got '$got'"
 if [ "$flavour" = gui ] && command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/velstro.desktop" || fail "bad desktop entry"
 fi
 
+# Hardened as Debian builds: PIE, full RELRO (BIND_NOW), stack canaries and
+# fortified functions. (velstro-devsim is built fortified too, but the
+# compiler proves each of its calls safe and links no checked variant: see
+# its lintian override.)
+programs=(velstro-cli velstro-devsim)
+[ "$flavour" = gui ] && programs+=(velstro)
+for prog in "${programs[@]}"; do
+    elf="$root/usr/bin/$prog"
+    readelf -h "$elf" | grep -q 'Type:.*DYN' || fail "$prog: expected a position-independent executable (ELF type DYN)"
+    readelf -lW "$elf" | grep -q GNU_RELRO || fail "$prog: expected a RELRO segment"
+    readelf -dW "$elf" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$prog: expected BIND_NOW (link with -z now)"
+    symbols=$(readelf --dyn-syms -W "$elf")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$prog: expected stack-protector checks (__stack_chk_fail)"
+    [ "$prog" = velstro-devsim ] || grep -Eq '__[a-z_]+_chk@' <<<"$symbols" ||
+        fail "$prog: expected fortified functions (__*_chk)"
+done
+
+# --- lintian ---------------------------------------------------------------------
+if command -v lintian >/dev/null; then
+    lintian_failed=0
+    for p in "${packages[@]}"; do
+        lintian -EvIL +pedantic --color never ${lintian_suppress[@]+"${lintian_suppress[@]}"} \
+            "$(deb "$p")" >"$scratch/lintian-$p.log" 2>&1 || true
+        echo "lintian -EvIL +pedantic $(basename "$(deb "$p")"):"
+        sed 's/^/  /' "$scratch/lintian-$p.log"
+        # Errors, warnings, and any hardening tag (those are informational).
+        if grep -Eq '^(E|W): |hardening-' "$scratch/lintian-$p.log"; then
+            echo "FAIL: $p: expected no lintian error, warning or hardening tag" >&2
+            lintian_failed=1
+        fi
+    done
+    [ "$lintian_failed" -eq 0 ] || exit 1
+else
+    echo "NOTE: lintian is not installed (scripts/install-deps.sh installs it); the packages were not linted"
+fi
+
+# --- A whole upload with the unpacked programs -----------------------------------
 head -c 4096 /dev/urandom >"$scratch/h8s_user.bin"
 head -c 262144 /dev/urandom >"$scratch/app.bin"
 mkfifo "$scratch/devsim.out"
@@ -92,10 +178,14 @@ wait "$devsim_pid" || fail "velstro-devsim ended with status $?"
 devsim_pid=""
 cmp -s "$scratch/app.bin" "$scratch/received.bin" || fail "the device received another image than app.bin"
 
-# --- Would apt install it here? (a dry run: nothing changes) -------------------
+# --- Would apt install them here? (a dry run: nothing changes) -------------------
+debs=()
+for p in "${packages[@]}"; do debs+=("$(deb "$p")"); done
 if command -v apt-get >/dev/null; then
-    apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 ||
-        { cat "$scratch/apt.log"; fail "apt-get cannot install the package on this machine"; }
+    apt-get install --simulate --no-install-recommends "${debs[@]}" >"$scratch/apt.log" 2>&1 ||
+        { cat "$scratch/apt.log"; fail "apt-get cannot install the packages on this machine"; }
 fi
 
-echo "package ok: $(basename "$deb"), Depends: $depends"
+for p in "${packages[@]}"; do
+    echo "package ok: $(basename "$(deb "$p")"), Depends: $(dpkg-deb --field "$(deb "$p")" Depends)"
+done
