@@ -100,11 +100,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
 
 std::string UsageText(const std::string& program) {
     return "Usage: " + program +
-           " --port PORT --image IMAGE [--loader LOADER] [--timeout SECONDS]\n"
-           "       [--quiet | --json]\n"
-           "       " +
+           " --port PORT --image IMAGE [OPTION]...\n"
+           "  or:  " +
            program +
-           " --list-ports\n"
+           " --list-ports [--json]\n"
            "\n"
            "Writes the first 262,144 bytes of IMAGE into the flash ROM of the device on\n"
            "PORT: the device's boot program takes the loader, the loader erases the flash\n"
