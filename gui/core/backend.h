@@ -138,6 +138,9 @@ class Backend {
     // Ends every running modal loop; later ones end at once.
     virtual void EndAllModalLoops() = 0;
 
+    // Brings the boxes that workers wait on (ShowMessageBox) to the front.
+    virtual void RaiseWorkerBoxes() {}
+
     // Registers the system's common control classes where the windowing
     // system has such a step.
     virtual void RegisterCommonControls() {}
