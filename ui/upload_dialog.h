@@ -49,4 +49,10 @@ class CcheckBox : public CDialog {
 
   private:
     void ShowPhase(int phase);
+    bool ShowWaitForEarlierJob();
+
+    // The worker that runs this dialog's job (AfxBeginThread's order), and
+    // whether the dialog says that the job waits for an earlier job's box.
+    std::uint64_t m_worker = 0;
+    bool m_waitShown = false;
 };
