@@ -26,7 +26,11 @@ endif()
 
 # Manual pages, compressed as Debian keeps them.
 find_program(VELSTRO_GZIP gzip)
-foreach(page velstro-cli velstro-devsim)
+set(_velstro_pages velstro-cli velstro-devsim)
+if(TARGET velstro)
+    list(APPEND _velstro_pages velstro)
+endif()
+foreach(page ${_velstro_pages})
     set(_src ${PROJECT_SOURCE_DIR}/packaging/man/${page}.1)
     if(VELSTRO_GZIP)
         set(_gz ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1.gz)

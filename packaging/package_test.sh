@@ -58,6 +58,7 @@ files=(./usr/bin/velstro-cli ./usr/bin/velstro-devsim
        ./usr/share/man/man1/velstro-cli.1.gz ./usr/share/man/man1/velstro-devsim.1.gz)
 if [ "$flavour" = gui ]; then
     files+=(./usr/bin/velstro ./usr/share/applications/velstro.desktop
+            ./usr/share/man/man1/velstro.1.gz
             ./usr/share/icons/hicolor/16x16/apps/velstro.png
             ./usr/share/icons/hicolor/32x32/apps/velstro.png
             ./usr/share/icons/hicolor/48x48/apps/velstro.png
@@ -73,6 +74,11 @@ root="$scratch/root"
 dpkg-deb --extract "$deb" "$root"
 got=$("$root/usr/bin/velstro-cli" --version)
 [ "$got" = "velstro-cli 1.0.0.1" ] || fail "expected 'velstro-cli 1.0.0.1' from --version, got '$got'"
+if [ "$flavour" = gui ]; then
+    # Without a display: the answer comes before any window would.
+    got=$(env -u DISPLAY "$root/usr/bin/velstro" --version)
+    [ "$got" = "velstro 1.0.0.1" ] || fail "expected 'velstro 1.0.0.1' from velstro --version, got '$got'"
+fi
 if [ "$flavour" = gui ] && command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/velstro.desktop" || fail "bad desktop entry"
 fi

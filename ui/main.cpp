@@ -11,9 +11,13 @@
 #include "gui/core/runtime.h"
 #include "gui/core/win_app.h"
 #include "res/program_resources.h"
+#include "ui/command_line.h"
 
 int main(int argc, char** argv) {
     namespace gui = velstro::gui;
+    // Before the toolkit: these need no display and open no window.
+    if (velstro::ui::AnswerInfoOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+
     std::unique_ptr<gui::Backend> backend = gui::CreateNativeBackend(argc, argv);
     if (!backend) {
         std::fprintf(stderr, "velstro: cannot open the display\n");
