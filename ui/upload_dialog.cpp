@@ -112,14 +112,15 @@ void CcheckBox::ShowPhase(int phase) {
 
 bool CcheckBox::ShowWaitForEarlierJob() {
     const bool waiting = velstro::gui::WorkerBoxOpenBefore(m_worker);
+    const bool waitEnds = m_waitShown && !waiting;
     if (waiting && !m_waitShown) {
         m_phaseText.SetWindowText(kWaitForEarlierBox);
         velstro::gui::BringWorkerBoxesToFront();
-    } else if (!waiting && m_waitShown) {
-        // The earlier job has let go; this one starts as after OK.
+    } else if (waitEnds) {
+        // The earlier job lets go; this one starts as after OK.
         m_phaseText.SetWindowText(kConnecting);
         m_lastPhase = kPhaseIdle;
     }
     m_waitShown = waiting;
-    return waiting;
+    return waiting || waitEnds;
 }

@@ -49,6 +49,7 @@ class CcheckBox : public CDialog {
 
   private:
     void ShowPhase(int phase);
+    // True when the tick is taken by the wait for an earlier job's box.
     bool ShowWaitForEarlierJob();
 
     // The worker that runs this dialog's job (AfxBeginThread's order), and
