@@ -86,8 +86,6 @@ import -window root "$OUT/port-open-error.png"
 press "$box" Return
 expect_exit "$APP" 1
 
-left=$(find "$HOME" | sort | diff "$WORK/home.before" - | grep '^>')
-[ -z "$left" ] || fail "the program left files behind in HOME: $left"
-[ -z "$(find "$HOME" -type f)" ] || fail "the program wrote into HOME: $(find "$HOME" -type f)"
+check_home
 echo "nothing was written to HOME"
 echo "PASS"
