@@ -1,20 +1,21 @@
 #include "cli/cli_job.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
-#include <system_error>
+#include <string>
 
 #include "cli/console.h"
+#include "cli/job_watch.h"
 #include "cli/json_report.h"
-#include "cli/port_watch.h"
 #include "cli/progress_meter.h"
 #include "cli/progress_view.h"
 #include "engine/messages.h"
 #include "engine/phase_text.h"
 #include "engine/upload_job.h"
+#include "platform/end_signals.h"
 #include "platform/open_failure_text.h"
 #include "platform/services.h"
 #include "platform/worker.h"
@@ -23,117 +24,223 @@ namespace velstro::cli {
 
 namespace {
 
-constexpr int kPollMs = 50;
+// How often the main thread shows what the job has told it.
+constexpr int kRefreshMs = 50;
+// Silence in a phase after which the person is told what to check.
+constexpr double kHintSeconds = 5;
 constexpr const char* kDefaultLoader = "h8s_user.bin";
 
-// The loader's length for the progress's "bytes to send"; 0 when unknown,
-// and then the engine reports the file's trouble itself.
-std::int64_t LoaderLength(const CliOptions& options) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(PickName(options.loader, kDefaultLoader), ec);
-    return ec ? 0 : static_cast<std::int64_t>(size);
-}
+using Clock = JobWatch::Clock;
 
 ProgressView::Mode ViewMode(const CliOptions& options) {
     if (options.quiet || options.json) return ProgressView::Mode::kQuiet;
     return StderrIsTerminal() ? ProgressView::Mode::kTerminal : ProgressView::Mode::kPlain;
 }
 
+std::string PhaseName(int phase) {
+    const char* text = PhaseText(phase);
+    return text != nullptr ? std::string("\"") + text + "\"" : "phase " + std::to_string(phase);
+}
+
+std::string SecondsText(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", seconds);
+    return buffer;
+}
+
+// The first line of a message is the system's own text; a second one, when
+// there is one, says more.
+std::pair<std::string, std::string> SplitMessage(const std::string& text) {
+    auto newline = text.find('\n');
+    if (newline == std::string::npos) return {text, {}};
+    return {text.substr(0, newline), text.substr(newline + 1)};
+}
+
+// The job as this process runs it: the engine on the worker, and on the main
+// thread the signals, the silence checks and everything shown.
+class CliJob {
+  public:
+    explicit CliJob(const CliOptions& options)
+        : options_(options),
+          start_(Clock::now()),
+          view_(stderr, ViewMode(options)),
+          watch_(std::make_shared<JobWatch>(start_)) {
+        if (options.json) json_.emplace(stdout, start_);
+    }
+
+    int Run() {
+        platform::Services services = platform::RealServices();
+        services.openPort = [this, open = services.openPort](const std::string& name) {
+            platform::OpenResult result = open(name);
+            if (!result.port) {
+                std::lock_guard<std::mutex> lock(openFailureMutex_);
+                openFailure_.failure = result.failure;
+                openFailure_.detail = result.detail;
+                openFailure_.path = result.path;
+            }
+            return result;
+        };
+        // Shown by the main thread from the watch's queue, in order.
+        services.showMessage = [](const std::string&, platform::MessageKind) {};
+        // The program ends from this thread once the worker has ended.
+        services.endProgram = [this](int code) { endRequested_.store(code); };
+        services.observer = watch_;
+        platform::InstallServices(services);
+
+        // Before the worker starts: the signals are then blocked in it too.
+        platform::EndSignals signals;
+        CRomUploader uploader;
+        uploader.SetLoaderFiles(options_.loader, kDefaultLoader);
+        uploader.SetApplicationFiles(options_.image, "");
+        uploader.SetPort(options_.port);
+        std::atomic<bool> workerDone{false};
+        if (!platform::StartIdleWorker([&uploader, &workerDone] {
+                UploadThreadProc(&uploader);
+                workerDone.store(true);
+            })) {
+            platform::InstallServices(platform::RealServices());
+            const char* text = "Cannot start the upload thread";
+            view_.Message(text);
+            if (json_) json_->Result(kExitFailed, "failed", text);
+            return kExitFailed;
+        }
+
+        for (;;) {
+            bool done = workerDone.load();
+            int signal = signals.Wait(done ? 0 : kRefreshMs);
+            if (signal != 0 && signal_ == 0 && !done) {
+                signal_ = signal;
+                uploader.Abort();
+            }
+            Show();
+            if (signal_ == 0 && !timedOut_) CheckSilence(uploader);
+            if (done) break;
+        }
+        Show();
+        view_.Finish();
+        // The installed services refer to this object.
+        platform::InstallServices(platform::RealServices());
+        return Result();
+    }
+
+  private:
+    void Show() {
+        for (JobWatch::Event& e : watch_->TakeEvents()) {
+            if (e.kind == JobWatch::Event::Kind::kPhase) {
+                view_.Phase(e.phase);
+                if (json_ && PhaseText(e.phase) != nullptr) json_->Phase(e.phase, e.when);
+                meter_.emplace(watch_->LoaderLength());
+                hinted_ = false;
+            } else {
+                ShowMessage(e);
+            }
+        }
+        ShowProgress();
+    }
+
+    void ShowMessage(const JobWatch::Event& e) {
+        auto [text, detail] = SplitMessage(e.text);
+        view_.Message(e.text);
+        if (text == engine::text::kPortOpenError) {
+            // The engine only knows that the open failed; the person needs why.
+            detail = OpenFailureReason();
+            if (!detail.empty()) view_.Message(detail);
+        }
+        if (e.messageKind == platform::MessageKind::kWarning) lastFailure_ = detail;
+        if (json_) json_->Message(text, e.messageKind, detail, e.when);
+    }
+
+    void ShowProgress() {
+        int phase = watch_->Phase();
+        if (!CountingPhase(phase) || !meter_) return;
+        double now = std::chrono::duration<double>(Clock::now() - start_).count();
+        PhaseProgress p = meter_->Measure(phase, watch_->Progress(), watch_->WrittenIn(phase), now);
+        view_.Progress(p);
+        if (json_) json_->Progress(p);
+    }
+
+    // A device that never answers would leave the person looking at
+    // "Connecting..." for ever: after a while say what to check, and with
+    // --timeout end the wait.
+    void CheckSilence(CRomUploader& uploader) {
+        int phase = watch_->Phase();
+        if (phase < kPhaseSynchronising || phase == kPhaseFinished || watch_->AwaitingReply()) {
+            return;
+        }
+        double silent = watch_->SecondsSinceAnswer(Clock::now());
+        if (options_.timeoutSeconds > 0 && silent >= options_.timeoutSeconds) {
+            timedOut_ = true;
+            std::string text = "No answer from the device for " +
+                               SecondsText(options_.timeoutSeconds) + " s while " +
+                               PhaseName(phase) + ": the job was stopped (--timeout).";
+            view_.Message(text);
+            lastFailure_ = text;
+            if (json_) json_->Message(text, platform::MessageKind::kWarning, "", Clock::now());
+            uploader.Abort();
+            return;
+        }
+        if (!hinted_ && silent >= kHintSeconds) {
+            hinted_ = true;
+            std::string port = watch_->PortPath();
+            std::string text = "No answer from the device for " + SecondsText(kHintSeconds) +
+                               " s while " + PhaseName(phase) +
+                               ": check that it is powered and in boot mode, the TX/RX "
+                               "wiring and ground, and that " +
+                               (port.empty() ? options_.port : port) + " is its port.";
+            view_.Message(text);
+            if (json_) json_->Hint(phase, text);
+        }
+    }
+
+    std::string OpenFailureReason() {
+        std::lock_guard<std::mutex> lock(openFailureMutex_);
+        return platform::DescribeOpenFailure(openFailure_);
+    }
+
+    int Result() {
+        int status = kExitFailed;
+        std::string outcome = "failed";
+        std::string reason = lastFailure_;
+        std::string signalName;
+        if (endRequested_.load() >= 0) {
+            status = endRequested_.load();
+            outcome = "port-error";
+            reason = OpenFailureReason();
+        } else if (signal_ != 0) {
+            status = platform::ExitStatusForSignal(signal_);
+            outcome = "interrupted";
+            signalName = platform::SignalName(signal_);
+            reason.clear();
+        } else if (timedOut_) {
+            outcome = "timeout";
+        } else if (watch_->Phase() == kPhaseFinished) {
+            status = kExitDone;
+            outcome = "done";
+            reason.clear();
+        }
+        if (json_) json_->Result(status, outcome, reason, signalName);
+        return status;
+    }
+
+    const CliOptions& options_;
+    const Clock::time_point start_;
+    ProgressView view_;
+    std::optional<JsonReport> json_;
+    std::shared_ptr<JobWatch> watch_;
+    std::optional<ProgressMeter> meter_;
+    std::mutex openFailureMutex_;
+    platform::OpenResult openFailure_;
+    std::atomic<int> endRequested_{-1};
+    int signal_ = 0;
+    bool timedOut_ = false;
+    bool hinted_ = false;
+    std::string lastFailure_;
+};
+
 }  // namespace
 
 int RunUploadJob(const CliOptions& options) {
-    const auto start = JsonReport::Clock::now();
-    ProgressView view(stderr, ViewMode(options));
-    std::optional<JsonReport> json;
-    if (options.json) json.emplace(stdout, start);
-    PortWatch watch;
-    std::atomic<int> endRequested{-1};
-
-    platform::Services services = platform::RealServices();
-    services.openPort = watch.Wrap(services.openPort);
-    services.showMessage = [&view, &json, &watch](const std::string& text,
-                                                  platform::MessageKind kind) {
-        view.Message(text);
-        if (json) json->Message(text, kind);
-        // The engine only knows that the open failed; the person needs why.
-        if (text == engine::text::kPortOpenError) {
-            std::string reason = platform::DescribeOpenFailure(watch.LastFailure());
-            if (!reason.empty()) view.Message(reason);
-        }
-    };
-    // The program ends from this thread once the worker has ended.
-    services.endProgram = [&endRequested](int code) { endRequested.store(code); };
-    platform::InstallServices(services);
-
-    SignalCatcher signals;
-    CRomUploader uploader;
-    uploader.SetLoaderFiles(options.loader, kDefaultLoader);
-    uploader.SetApplicationFiles(options.image, "");
-    uploader.SetPort(options.port);
-    view.Start();
-    std::atomic<bool> workerDone{false};
-    if (!platform::StartIdleWorker([&uploader, &workerDone] {
-            UploadThreadProc(&uploader);
-            workerDone.store(true);
-        })) {
-        platform::InstallServices(platform::RealServices());
-        const char* text = "Cannot start the upload thread";
-        view.Message(text);
-        if (json) json->Result(kExitFailed, "failed", text);
-        return kExitFailed;
-    }
-
-    ProgressMeter meter(LoaderLength(options));
-    int shownPhase = kPhaseIdle;
-    auto report = [&] {
-        int progress = 0;
-        int phase = uploader.GetStatus(progress);
-        if (phase != shownPhase) {
-            for (int passed : PhasesPassed(shownPhase, phase)) {
-                view.Phase(passed);
-                if (json && PhaseText(passed) != nullptr) json->Phase(passed);
-            }
-            shownPhase = phase;
-        }
-        if (CountingPhase(phase)) {
-            double now = std::chrono::duration<double>(JsonReport::Clock::now() - start).count();
-            PhaseProgress p = meter.Measure(phase, progress, watch.BytesWrittenIn(phase), now);
-            view.Progress(p);
-            if (json) json->Progress(p);
-        }
-        return phase;
-    };
-
-    bool interrupted = false;
-    for (;;) {
-        report();
-        if (workerDone.load()) break;
-        if (signals.Wait(kPollMs) && !interrupted) {
-            interrupted = true;
-            uploader.Abort();
-        }
-    }
-    int phase = report();
-    view.Finish();
-    // The installed services refer to this frame's view.
-    platform::InstallServices(platform::RealServices());
-
-    int status = kExitFailed;
-    std::string outcome = "failed";
-    std::string reason;
-    if (endRequested.load() >= 0) {
-        status = endRequested.load();
-        outcome = "port-error";
-        reason = platform::DescribeOpenFailure(watch.LastFailure());
-    } else if (interrupted) {
-        status = kExitInterrupted;
-        outcome = "interrupted";
-    } else if (phase == kPhaseFinished) {
-        status = kExitDone;
-        outcome = "done";
-    }
-    if (json) json->Result(status, outcome, reason);
-    return status;
+    return CliJob(options).Run();
 }
 
 }  // namespace velstro::cli

@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace velstro::cli {
@@ -25,6 +26,15 @@ bool TakeValue(std::string_view arg, std::string_view name, int& i, int argc,
     return true;
 }
 
+bool ParseSeconds(const std::string& text, double& out) {
+    if (text.empty() || text.size() > 12) return false;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= 1 && value <= 86400)) return false;
+    out = value;
+    return true;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
@@ -32,6 +42,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     CliOptions& o = result.options;
     bool havePort = false;
     bool haveImage = false;
+    bool haveTimeout = false;
+    std::string timeoutText;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -59,7 +71,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         bool loaderSeen = false;
         const Valued valued[] = {{"--port", &o.port, &havePort},
                                  {"--image", &o.image, &haveImage},
-                                 {"--loader", &o.loader, &loaderSeen}};
+                                 {"--loader", &o.loader, &loaderSeen},
+                                 {"--timeout", &timeoutText, &haveTimeout}};
         for (const auto& v : valued) {
             if (!TakeValue(arg, v.name, i, argc, argv, *v.out, matched)) {
                 result.error = std::string(v.name) + " needs a value";
@@ -77,6 +90,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     }
     // Listing needs nothing else; a port or image given with it is ignored.
     if (o.listPorts) return result;
+    if (haveTimeout && !ParseSeconds(timeoutText, o.timeoutSeconds)) {
+        result.error =
+            "--timeout needs a number of seconds from 1 to 86400, not '" + timeoutText + "'";
+        return result;
+    }
     if (!havePort || o.port.empty()) {
         result.error = "--port is required";
     } else if (!haveImage || o.image.empty()) {
@@ -87,7 +105,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 
 std::string UsageText(const std::string& program) {
     return "Usage: " + program +
-           " --port PORT --image IMAGE [--loader LOADER] [--quiet | --json]\n"
+           " --port PORT --image IMAGE [--loader LOADER] [--timeout SECONDS]\n"
+           "       [--quiet | --json]\n"
            "       " +
            program +
            " --list-ports\n"
@@ -103,13 +122,17 @@ std::string UsageText(const std::string& program) {
            "  --quiet, -q      print nothing but the messages and errors\n"
            "  --json           report phases, progress, messages and the result as one JSON\n"
            "                   object per line on standard output\n"
+           "  --timeout SECONDS  end the job when the device sends nothing for SECONDS\n"
+           "                   in any wait (default: wait as long as the device takes)\n"
            "  --list-ports     list the serial ports this machine has, and where COM1..COM8\n"
            "                   lead\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
            "Exit status: 0 upload completed, 1 port cannot be opened, 2 usage error,\n"
-           "3 the upload failed, 130 cancelled with Ctrl-C.\n";
+           "3 the upload failed or timed out, 128+N ended by signal N (130 Ctrl-C,\n"
+           "143 SIGTERM, 129 SIGHUP, 131 SIGQUIT); the port is released and its\n"
+           "settings put back in every case.\n";
 }
 
 }  // namespace velstro::cli

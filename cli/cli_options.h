@@ -13,6 +13,9 @@ struct CliOptions {
     bool listPorts = false;  // print the machine's serial ports and end
     bool quiet = false;      // messages and errors only, no progress
     bool json = false;       // one JSON object per line on standard output
+    // Seconds without a byte from the device after which a wait ends the
+    // job; 0: the device's own pace, without a limit.
+    double timeoutSeconds = 0;
 };
 
 struct ParseResult {

@@ -12,7 +12,11 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 }  // namespace
 
 double JsonReport::SecondsLocked() const {
-    return std::chrono::duration<double>(Clock::now() - start_).count();
+    return SecondsAt(Clock::now());
+}
+
+double JsonReport::SecondsAt(Clock::time_point when) const {
+    return std::chrono::duration<double>(when - start_).count();
 }
 
 void JsonReport::WriteLocked(const std::string& line) {
@@ -21,12 +25,12 @@ void JsonReport::WriteLocked(const std::string& line) {
     std::fflush(out_);
 }
 
-void JsonReport::Phase(int phase) {
+void JsonReport::Phase(int phase, Clock::time_point when) {
     std::lock_guard<std::mutex> lock(mutex_);
     const char* text = PhaseText(phase);
     WriteLocked(JsonObject()
                     .Add("event", "phase")
-                    .Add("t", SecondsLocked(), 3)
+                    .Add("t", SecondsAt(when), 3)
                     .Add("phase", phase)
                     .Add("text", text != nullptr ? text : "")
                     .Text());
@@ -49,22 +53,35 @@ void JsonReport::Progress(const PhaseProgress& progress) {
     WriteLocked(o.Text());
 }
 
-void JsonReport::Message(const std::string& text, platform::MessageKind kind) {
+void JsonReport::Message(const std::string& text, platform::MessageKind kind,
+                         const std::string& detail, Clock::time_point when) {
     std::lock_guard<std::mutex> lock(mutex_);
-    WriteLocked(
-        JsonObject()
-            .Add("event", "message")
-            .Add("t", SecondsLocked(), 3)
-            .Add("kind", kind == platform::MessageKind::kInformation ? "information" : "error")
-            .Add("text", text)
-            .Text());
+    JsonObject o;
+    o.Add("event", "message")
+        .Add("t", SecondsAt(when), 3)
+        .Add("kind", kind == platform::MessageKind::kInformation ? "information" : "error")
+        .Add("text", text);
+    if (!detail.empty()) o.Add("detail", detail);
+    WriteLocked(o.Text());
 }
 
-void JsonReport::Result(int exitStatus, const std::string& outcome, const std::string& reason) {
+void JsonReport::Hint(int phase, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    WriteLocked(JsonObject()
+                    .Add("event", "hint")
+                    .Add("t", SecondsLocked(), 3)
+                    .Add("phase", phase)
+                    .Add("text", text)
+                    .Text());
+}
+
+void JsonReport::Result(int exitStatus, const std::string& outcome, const std::string& reason,
+                        const std::string& signal) {
     std::lock_guard<std::mutex> lock(mutex_);
     JsonObject o;
     o.Add("event", "result").Add("t", SecondsLocked(), 3).Add("exit_status", exitStatus);
     o.Add("outcome", outcome);
+    if (!signal.empty()) o.Add("signal", signal);
     if (!reason.empty()) o.Add("reason", reason);
     WriteLocked(o.Text());
 }

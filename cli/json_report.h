@@ -17,9 +17,12 @@ namespace velstro::cli {
 //   {"event":"progress","t":0.9,"phase":5,"percent":40,"done":1602,"total":4002,
 //    "unit":"bytes","per_second":1800.5,"seconds_left":1.3}
 //   {"event":"message","t":70.2,"kind":"information","text":"UPLOAD  COMPLEATED !"}
+//   {"event":"hint","t":5.1,"phase":2,"text":"No answer from the device for 5 s ..."}
 //   {"event":"result","t":70.3,"exit_status":0,"outcome":"done"}
-// Progress comes at most ten times a second; "per_second" and "seconds_left"
-// only once known. A failed open adds "reason" to the result.
+// Phases and messages carry the time the engine told them. Progress comes at
+// most ten times a second; "per_second" and "seconds_left" only once known.
+// A message with more to say has "detail"; a failure adds "reason" to the
+// result, an ending signal "signal".
 // Thread contract: every member may be called from any thread.
 class JsonReport {
   public:
@@ -27,15 +30,20 @@ class JsonReport {
 
     JsonReport(std::FILE* out, Clock::time_point start) : out_(out), start_(start) {}
 
-    void Phase(int phase);
+    void Phase(int phase, Clock::time_point when);
     void Progress(const PhaseProgress& progress);
-    void Message(const std::string& text, platform::MessageKind kind);
-    // outcome: "done", "port-error", "usage", "failed" or "interrupted";
-    // reason: why, when there is more to say than the messages said.
-    void Result(int exitStatus, const std::string& outcome, const std::string& reason = "");
+    void Message(const std::string& text, platform::MessageKind kind, const std::string& detail,
+                 Clock::time_point when);
+    void Hint(int phase, const std::string& text);
+    // outcome: "done", "port-error", "usage", "failed", "timeout" or
+    // "interrupted"; reason: why, when there is more to say than the
+    // messages said; signal: the name of the signal that ended the job.
+    void Result(int exitStatus, const std::string& outcome, const std::string& reason = "",
+                const std::string& signal = "");
 
   private:
     double SecondsLocked() const;
+    double SecondsAt(Clock::time_point when) const;
     void WriteLocked(const std::string& line);
 
     std::mutex mutex_;

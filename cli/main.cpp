@@ -5,9 +5,11 @@
 #include "cli/cli_options.h"
 #include "cli/json_report.h"
 #include "cli/port_list_view.h"
+#include "platform/process_start.h"
 #include "platform/serial_ports.h"
 
 int main(int argc, char** argv) {
+    velstro::platform::PrepareProcess();
     using namespace velstro::cli;
     std::string program = argc > 0 ? argv[0] : "velstro-cli";
     // The name as a person types it: no folder, and no ".exe" on Windows.

@@ -1,7 +1,6 @@
 #include "cli/progress_meter.h"
 
 #include <algorithm>
-#include <array>
 
 #include "engine/app_upload.h"
 #include "engine/block_frame.h"
@@ -16,10 +15,6 @@ constexpr std::int64_t kLengthBytes = 2;
 constexpr std::int64_t kReportCharacters = ';' - '0' + 1;
 constexpr std::int64_t kImageWireBytes =
     static_cast<std::int64_t>(kImageSize / kBlockSize) * (kBlockSize + kFrameOverhead);
-// Idle first: the job starts from it.
-constexpr std::array<int, 8> kSuccessOrder = {
-    kPhaseIdle,       kPhaseSynchronising, kPhaseSynchronised,       kPhaseSendingLoader,
-    kPhaseLoaderSent, kPhaseErasing,       kPhaseSendingApplication, kPhaseFinished};
 
 }  // namespace
 
@@ -68,13 +63,6 @@ PhaseProgress ProgressMeter::Measure(int phase, int progress, std::int64_t writt
         p.secondsLeft = static_cast<double>(p.total - p.done) / perSecond_;
     }
     return p;
-}
-
-std::vector<int> PhasesPassed(int from, int to) {
-    auto a = std::find(kSuccessOrder.begin(), kSuccessOrder.end(), from);
-    auto b = std::find(kSuccessOrder.begin(), kSuccessOrder.end(), to);
-    if (a == kSuccessOrder.end() || b == kSuccessOrder.end() || b <= a) return {to};
-    return {a + 1, b + 1};
 }
 
 }  // namespace velstro::cli

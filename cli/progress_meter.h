@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace velstro::cli {
 
@@ -38,11 +37,5 @@ class ProgressMeter {
     std::int64_t doneWhenSeen_ = 0;
     double perSecond_ = 0;
 };
-
-// The phases a successful job passes from `from` (not included) to `to`
-// (included), in order. Some last too short for a poll to see (6 is followed
-// by 4 without a byte in between); the job can only have reached `to`
-// through them. Just {to} when `to` does not follow `from` in that order.
-std::vector<int> PhasesPassed(int from, int to);
 
 }  // namespace velstro::cli

@@ -5,12 +5,6 @@
 
 namespace velstro::cli {
 
-void ProgressView::Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    phase_ = 1;
-    ShowLocked(PhaseText(2));
-}
-
 void ProgressView::Phase(int phase) {
     std::lock_guard<std::mutex> lock(mutex_);
     const char* text = PhaseText(phase);
@@ -18,8 +12,7 @@ void ProgressView::Phase(int phase) {
     phase_ = phase;
     shownPercent_ = 0;
     if (!CountingPhase(phase)) {
-        // "Connecting..." stands already from Start.
-        if (line_ != text) ShowLocked(text);
+        ShowLocked(text);
         return;
     }
     if (mode_ == Mode::kTerminal) {

@@ -19,9 +19,6 @@ class ProgressView {
 
     ProgressView(std::FILE* out, Mode mode) : out_(out), mode_(mode) {}
 
-    // The job has been handed to the worker: "Connecting..." until the
-    // first phase change, as the progress dialog shows it.
-    void Start();
     // Each phase the job passes, in order.
     void Phase(int phase);
     // One poll of a counting phase.

@@ -1,15 +1,17 @@
 #include "engine/app_upload.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "engine/block_frame.h"
+#include "engine/job_events.h"
+#include "engine/job_files.h"
 #include "engine/messages.h"
 #include "engine/serial_link.h"
 #include "engine/upload_job.h"
-#include "platform/file_access.h"
-#include "platform/services.h"
 
 using velstro::platform::MessageKind;
 using velstro::platform::ReadOutcome;
@@ -25,7 +27,7 @@ constexpr int kReplyBytes = 5;
 constexpr int kReplyLimitSeconds = 10;
 
 void Show(const char* message, MessageKind kind) {
-    velstro::platform::CurrentServices().showMessage(message, kind);
+    ShowJobMessage(message, kind);
 }
 
 bool IsChecksumChar(std::uint8_t b) {
@@ -76,7 +78,7 @@ int SendApplication() {
     // Zeroed once: an image shorter than a block shows zeros where it ends.
     std::array<std::uint8_t, 4096> buff{};
 
-    g_phase.store(kPhaseSendingApplication, std::memory_order_relaxed);
+    SetPhase(kPhaseSendingApplication);
     s_i[0] = 0;
     std::int16_t checksumIndex = kNotCounting;
 
@@ -86,11 +88,16 @@ int SendApplication() {
         if (got == ReadOutcome::kByte && s_i[0] == kReady) break;
     }
 
-    int fd = OpenJobFile(PickName(g_appPath, g_appName));
-    if (fd < 0) {
-        Show(text::kImageOpenError, MessageKind::kWarning);
-        return kPhaseFailed;
-    }
+    // Read whole before the port was opened.
+    const std::vector<std::uint8_t>& image = JobImage();
+    std::size_t offset = 0;
+    // As a read of the file would: up to count bytes from where the last
+    // stopped; past the end nothing, and buff keeps what it held.
+    auto readImage = [&](std::size_t count) {
+        std::size_t n = std::min(count, image.size() - offset);
+        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(offset), n, buff.begin());
+        offset += n;
+    };
 
     int trans_cnt = kImageSize / kBlockSize;
     int l_rom_cnt = kImageSize % kBlockSize;
@@ -100,19 +107,18 @@ int SendApplication() {
         ++trans_cnt;
     }
     const std::int32_t step = kProgressFull / trans_cnt;
-    g_progress.store(0, std::memory_order_relaxed);
+    SetProgress(0);
     s_i[0] = 0;
 
     for (int block = 1; block <= trans_cnt; ++block) {
-        g_progress.store(g_progress.load(std::memory_order_relaxed) + step,
-                         std::memory_order_relaxed);
+        AddProgress(step);
         if (block < trans_cnt) {
             // Past the end of the file buff keeps what it held, and that goes.
-            (void)velstro::platform::ReadFile(fd, buff.data(), kBlockSize);
+            readImage(kBlockSize);
             if (!SendBlock(buff.data(), 0, block, 0, 0)) return kPhaseFailed;
             if (WaitGoAhead(checksumIndex, s_i[0]) == kPhaseFailed) return kPhaseFailed;
         } else {
-            (void)velstro::platform::ReadFile(fd, buff.data(), static_cast<std::size_t>(l_rom_cnt));
+            readImage(static_cast<std::size_t>(l_rom_cnt));
             if (!SendBlock(buff.data(), 0, block, 1, l_rom_cnt)) return kPhaseFailed;
             if (ReadReply(r_sam) == kPhaseFailed) return kPhaseFailed;
             break;
@@ -120,6 +126,6 @@ int SendApplication() {
     }
 
     Show(text::kUploadCompleted, MessageKind::kInformation);
-    g_phase.store(kPhaseFinished, std::memory_order_relaxed);
+    SetPhase(kPhaseFinished);
     return kPhaseOk;
 }

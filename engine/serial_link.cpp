@@ -3,6 +3,7 @@
 #include <ctime>
 #include <utility>
 
+#include "engine/job_events.h"
 #include "engine/messages.h"
 #include "engine/upload_job.h"
 #include "platform/services.h"
@@ -15,8 +16,8 @@ bool OpenPort() {
     const auto& services = CurrentServices();
     velstro::platform::OpenResult opened = services.openPort(g_portName);
     if (!opened.port) {
-        services.showMessage(velstro::engine::text::kPortOpenError, MessageKind::kWarning);
-        g_phase.store(kPhasePortError, std::memory_order_relaxed);
+        ShowJobMessage(velstro::engine::text::kPortOpenError, MessageKind::kWarning);
+        SetPhase(kPhasePortError);
         services.endProgram(1);
         return false;
     }
@@ -24,6 +25,7 @@ bool OpenPort() {
     // Abort has returned, so nobody uses it any more.
     g_hComm = std::move(opened.port);
     g_portOpen.store(1);  // after the handle: ClosePort reads it only after taking the flag
+    if (services.observer) services.observer->OnPortOpened(opened.path);
     return true;
 }
 
@@ -31,12 +33,42 @@ void ClosePort() {
     if (g_portOpen.exchange(0) == 1) g_hComm->Close();
 }
 
+namespace {
+
+// Worker only: the job's port failed under a read or a write.
+bool g_portFailed = false;
+
+}  // namespace
+
 ReadOutcome ReadPortByte(std::uint8_t& byte) {
-    return g_hComm ? g_hComm->ReadByte(byte) : ReadOutcome::kFailure;
+    ReadOutcome got = g_hComm ? g_hComm->ReadByte(byte) : ReadOutcome::kFailure;
+    if (got == ReadOutcome::kFailure) {
+        g_portFailed = true;
+    } else if (got == ReadOutcome::kByte) {
+        if (const auto& observer = CurrentServices().observer) observer->OnRead(byte);
+    }
+    return got;
 }
 
 bool WritePort(const std::uint8_t* data, std::size_t count) {
-    return g_hComm && g_hComm->Write(data, count);
+    if (!g_hComm || !g_hComm->Write(data, count)) {
+        g_portFailed = true;
+        return false;
+    }
+    if (const auto& observer = CurrentServices().observer) observer->OnWritten(data, count);
+    return true;
+}
+
+bool PortFailedInJob() {
+    return g_portFailed;
+}
+
+void ResetPortFailure() {
+    g_portFailed = false;
+}
+
+std::string PortFailureReason() {
+    return g_hComm ? g_hComm->FailureReason() : std::string();
 }
 
 int WaitForByte(std::uint8_t b) {

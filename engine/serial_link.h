@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "platform/serial_port.h"
 
@@ -23,6 +24,13 @@ velstro::platform::ReadOutcome ReadPortByte(std::uint8_t& byte);
 
 // All bytes in order, no time limit; false when the port failed or closed.
 bool WritePort(const std::uint8_t* data, std::size_t count);
+
+// True when a read or write of the running job failed; reset when a job
+// starts. Worker only.
+bool PortFailedInJob();
+void ResetPortFailure();
+// The port's own words on its failure; empty after a Close (a cancel).
+std::string PortFailureReason();
 
 // Reads until b arrives (0) or a read fails (99). Other bytes are dropped;
 // no time limit.

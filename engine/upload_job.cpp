@@ -9,6 +9,9 @@
 #include "engine/app_upload.h"
 #include "engine/boot_loader.h"
 #include "engine/erase_monitor.h"
+#include "engine/job_events.h"
+#include "engine/job_files.h"
+#include "engine/messages.h"
 #include "engine/serial_link.h"
 #include "platform/file_access.h"
 
@@ -41,6 +44,18 @@ int g_workersRunning = 0;
 // Worker only: descriptors the phases opened and did not close.
 std::vector<int> g_jobFiles;
 
+// Worker: the message for a line lost under a job nobody cancelled.
+void ReportLostLine(std::int64_t job) {
+    // A port that failed under a cancel is the person's own doing, and the
+    // phases say nothing of it. One that failed by itself (an adapter
+    // pulled, a line hung up) would otherwise end the job without a word.
+    if (!PortFailedInJob() || job <= g_cancelledUpTo.load() || JobWarningShown()) return;
+    std::string text = velstro::engine::text::kPortLost;
+    std::string reason = PortFailureReason();
+    if (!reason.empty()) text += "\n" + reason;
+    ShowJobMessage(text, velstro::platform::MessageKind::kWarning);
+}
+
 }  // namespace
 
 void CRomUploader::SetLoaderFiles(const std::string& first, const std::string& second) {
@@ -60,11 +75,19 @@ void CRomUploader::SetPort(const std::string& name) {
 
 void CRomUploader::Run() {
     std::int64_t job = t_jobNumber >= 0 ? t_jobNumber : g_jobsArmed.load();
+    ResetJobWarnings();
+    ResetPortFailure();
+    // Both files before the port: nothing goes out unless both can be sent.
+    if (!LoadJobFiles()) {
+        CloseAllJobFiles();
+        return;
+    }
     if (!OpenPort()) return;
     // Pairs with Abort: either this load sees its cancel, or Abort's
     // ClosePort sees the port open and closes it (both sequentially
     // consistent), so an early Cancel is never lost.
     if (job > g_cancelledUpTo.load()) RunPhases();
+    ReportLostLine(job);
     ClosePort();
     CloseAllJobFiles();
 }

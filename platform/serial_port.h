@@ -40,7 +40,16 @@ class SerialPort {
 };
 
 // Why a port could not be opened, for the user's hint.
-enum class OpenFailure { kNone, kNoSuchPort, kBusy, kPermission, kNotASerialPort, kOther };
+enum class OpenFailure {
+    kNone,
+    kNoSuchPort,
+    kBusy,
+    kPermission,
+    kNotASerialPort,
+    kOwnTerminal,      // the terminal the program runs in, refused untouched
+    kSettingsRefused,  // the driver did not take the device's line settings
+    kOther
+};
 
 struct OpenResult {
     std::unique_ptr<SerialPort> port;  // null when the open failed

@@ -2,8 +2,10 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/job_observer.h"
 #include "platform/message_sink.h"
 #include "platform/serial_port.h"
 
@@ -27,6 +29,9 @@ struct Services {
     // return (the command-line program ends from its main thread, a test
     // records it); the engine then ends the job without running a phase.
     std::function<void(int exitCode)> endProgram;
+    // Told each event of a job on the worker; empty where nobody listens
+    // (the desktop program polls GetStatus as its dialog does).
+    std::shared_ptr<JobObserver> observer;
 };
 
 // The real services of this operating system: the POSIX serial port, time(),

@@ -3,10 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_start.h"
 #include "sim/devsim_options.h"
 #include "sim/devsim_program.h"
 
 int main(int argc, char** argv) {
+    velstro::platform::PrepareProcess();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string error;
     std::optional<velstro::sim::DevsimOptions> options =

@@ -10,10 +10,12 @@
 #include "gui/core/native_backend.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_app.h"
+#include "platform/process_start.h"
 #include "res/program_resources.h"
 #include "ui/command_line.h"
 
 int main(int argc, char** argv) {
+    velstro::platform::PrepareProcess();
     namespace gui = velstro::gui;
     // Before the toolkit: these need no display and open no window.
     if (velstro::ui::AnswerInfoOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;

@@ -14,7 +14,9 @@
 #include <optional>
 
 #include "platform/port_names.h"
+#include "platform/posix/line_settings_posix.h"
 #include "platform/posix/low_latency_linux.h"
+#include "platform/posix/own_terminal_linux.h"
 #include "platform/serial_port.h"
 #include "platform/unique_fd.h"
 
@@ -23,35 +25,8 @@ namespace velstro::platform {
 namespace {
 
 constexpr int kReadTimeoutMs = 10;
-
-// Raw 38400 8N1: every byte value passes unchanged in both directions. Linux
-// ports start with XON/XOFF on, which would swallow 0x11 and 0x13 of the
-// loader and the image, so software flow control goes; the hardware flow
-// control bit stays as the port had it.
-void ConfigureLine(int fd) {
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) {
-        // No known settings to keep: start from a plain raw line.
-        std::memset(&tio, 0, sizeof tio);
-        tio.c_cflag = CREAD | CLOCAL;
-    }
-    ::cfmakeraw(&tio);
-    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
-    tio.c_cflag |= CS8 | CREAD | CLOCAL;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, B38400);
-    ::cfsetospeed(&tio, B38400);
-    (void)::tcsetattr(fd, TCSANOW, &tio);
-
-    // DTR off, RTS on. A pseudo-terminal has no modem lines: its refusal is
-    // ignored like any other configuration failure.
-    int dtr = TIOCM_DTR;
-    int rts = TIOCM_RTS;
-    (void)::ioctl(fd, TIOCMBIC, &dtr);
-    (void)::ioctl(fd, TIOCMBIS, &rts);
-}
+constexpr int kModemLines = TIOCM_DTR | TIOCM_RTS;
+constexpr const char* kHungUp = "the line hung up";
 
 OpenFailure FailureOf(int err) {
     switch (err) {
@@ -74,30 +49,82 @@ OpenFailure FailureOf(int err) {
     }
 }
 
+// TIOCEXCL keeps out every opener but root, so root must ask: a port another
+// program made exclusive is in use even when our open succeeded.
+bool ExclusiveElsewhere(int fd) {
+    int exclusive = 0;
+    return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
 class PosixSerialPort final : public SerialPort {
   public:
-    PosixSerialPort(UniqueFd fd, UniqueFd wake, std::optional<int> flagsBefore)
-        : fd_(std::move(fd)), wake_(std::move(wake)), flagsBefore_(flagsBefore) {}
+    PosixSerialPort(UniqueFd fd, UniqueFd wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
     ~PosixSerialPort() override { Close(); }
+
+    // Saves what the port had, makes it exclusive and sets the device's line.
+    // Returns what the driver did instead ("it kept 9600 bit/s"), empty when
+    // the line is as asked; the caller closes a refused port, which puts
+    // everything back.
+    std::string TakeLine() {
+        int fd = fd_.get();
+        termios found{};
+        if (::tcgetattr(fd, &found) == 0) {
+            termiosBefore_ = found;
+        } else {
+            // No known settings to keep: start from a plain raw line.
+            found = termios{};
+            found.c_cflag = CREAD | CLOCAL;
+        }
+        int lines = 0;
+        if (::ioctl(fd, TIOCMGET, &lines) == 0) modemBefore_ = lines;
+        (void)::ioctl(fd, TIOCEXCL);
+        exclusive_ = true;
+
+        termios wanted = found;
+        MakeDeviceLine(wanted);
+        (void)::tcsetattr(fd, TCSANOW, &wanted);
+        // tcsetattr succeeds when the driver took any part of the request:
+        // only reading the settings back shows what it kept.
+        termios taken{};
+        if (::tcgetattr(fd, &taken) != 0) {
+            return std::string("reading them back failed: ") + std::strerror(errno);
+        }
+        std::string kept = LineDifference(taken);
+        if (!kept.empty()) return "it kept " + kept;
+
+        // DTR off, RTS on. A pseudo-terminal has no modem lines: its refusal
+        // is ignored like any other configuration failure.
+        int dtr = TIOCM_DTR;
+        int rts = TIOCM_RTS;
+        (void)::ioctl(fd, TIOCMBIC, &dtr);
+        (void)::ioctl(fd, TIOCMBIS, &rts);
+
+        // The loader waits for an echo after every byte: a USB adapter that
+        // holds each echo for its 16 ms latency timer would stretch seconds
+        // into a minute.
+        flagsBefore_ = EnableLowLatency(fd);
+        return {};
+    }
 
     ReadOutcome ReadByte(std::uint8_t& byte) override {
         std::lock_guard<std::mutex> io(io_);
         if (closed_.load()) return ReadOutcome::kFailure;
         pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
         int ready = ::poll(fds, 2, kReadTimeoutMs);
-        if (ready < 0) return errno == EINTR ? ReadOutcome::kNoByte : ReadOutcome::kFailure;
+        if (ready < 0) return errno == EINTR ? ReadOutcome::kNoByte : ReadFailed(errno);
         if (ready == 0) return ReadOutcome::kNoByte;
         if (fds[1].revents != 0) return ReadOutcome::kFailure;
-        if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) return ReadOutcome::kFailure;
+        if ((fds[0].revents & POLLNVAL) != 0) return ReadFailed(EBADF);
+        if ((fds[0].revents & POLLERR) != 0) return ReadFailed(EIO);
         // POLLHUP with data still queued: read the data first; the read that
         // follows the last byte fails.
         ssize_t n = ::read(fd_.get(), &byte, 1);
         if (n == 1) return ReadOutcome::kByte;
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            return (fds[0].revents & POLLHUP) != 0 ? ReadOutcome::kFailure : ReadOutcome::kNoByte;
+            return (fds[0].revents & POLLHUP) != 0 ? ReadFailed(0) : ReadOutcome::kNoByte;
         }
         // 0 is a hung-up line, not an empty one: it would return 0 for ever.
-        return ReadOutcome::kFailure;
+        return ReadFailed(n == 0 ? 0 : errno);
     }
 
     bool Write(const std::uint8_t* data, std::size_t count) override {
@@ -110,13 +137,15 @@ class PosixSerialPort final : public SerialPort {
                 sent += static_cast<std::size_t>(n);
                 continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return WriteFailed(errno);
             // The driver's buffer is full: wait for room, or for Close.
             pollfd fds[2] = {{fd_.get(), POLLOUT, 0}, {wake_.get(), POLLIN, 0}};
             int ready = ::poll(fds, 2, -1);
-            if (ready < 0 && errno != EINTR) return false;
+            if (ready < 0 && errno != EINTR) return WriteFailed(errno);
             if (fds[1].revents != 0) return false;
-            if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+            if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+                return WriteFailed((fds[0].revents & POLLNVAL) != 0 ? EBADF : EIO);
+            }
         }
         return true;
     }
@@ -129,20 +158,66 @@ class PosixSerialPort final : public SerialPort {
         std::uint64_t one = 1;
         (void)!::write(wake_.get(), &one, sizeof one);
         std::lock_guard<std::mutex> io(io_);
-        // The latency setting outlives the descriptor: leave the port as found.
-        if (flagsBefore_) RestoreLowLatency(fd_.get(), *flagsBefore_);
-        (void)::ioctl(fd_.get(), TIOCNXCL);
+        PutLineBack();
         fd_.reset();  // also drops the flock
         // Nothing reads the wake-up descriptor once closed_ is set.
         wake_.reset();
     }
 
+    std::string FailureReason() const override {
+        // After Close a failure is the cancel itself, not the line's doing.
+        if (closed_.load()) return {};
+        return failure_;
+    }
+
   private:
+    // Records why the line failed: a hang-up (the other end closed, an adapter
+    // unplugged; err 0) says so; anything else in the system's words.
+    void NoteFailure(int err) {
+        pollfd p{fd_.get(), 0, 0};
+        bool hungUp = err == 0 || (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0);
+        failure_ = hungUp ? kHungUp : std::strerror(err);
+    }
+    ReadOutcome ReadFailed(int err) {
+        NoteFailure(err);
+        return ReadOutcome::kFailure;
+    }
+    bool WriteFailed(int err) {
+        NoteFailure(err);
+        return false;
+    }
+
+    // Leaves the port as it was found: the next program (a terminal, the
+    // user's own tools) gets the line settings, modem lines and latency it
+    // had. Pending output is not waited for: after a cancel it may never
+    // drain. An unplugged adapter refuses all of it; nothing is reported.
+    void PutLineBack() {
+        int fd = fd_.get();
+        // The latency setting outlives the descriptor.
+        if (flagsBefore_) RestoreLowLatency(fd, *flagsBefore_);
+        if (termiosBefore_) (void)::tcsetattr(fd, TCSANOW, &*termiosBefore_);
+        if (modemBefore_) {
+            // Only the lines we drive; the others are inputs.
+            int on = *modemBefore_ & kModemLines;
+            int off = ~*modemBefore_ & kModemLines;
+            (void)::ioctl(fd, TIOCMBIS, &on);
+            (void)::ioctl(fd, TIOCMBIC, &off);
+        }
+        if (exclusive_) (void)::ioctl(fd, TIOCNXCL);
+    }
+
     std::mutex io_;
     std::atomic<bool> closed_{false};
     UniqueFd fd_;
     UniqueFd wake_;
+    // What the port had before TakeLine; set before the port is shared.
+    std::optional<termios> termiosBefore_;
+    std::optional<int> modemBefore_;
     std::optional<int> flagsBefore_;
+    bool exclusive_ = false;
+    // The worker's own: written and read only by ReadByte, Write and
+    // FailureReason.
+    std::string failure_;
 };
 
 }  // namespace
@@ -167,25 +242,34 @@ OpenResult OpenSerialPort(const std::string& name) {
         result.detail = path + ": not a serial port";
         return result;
     }
+    // Before anything is set or sent: the user's own terminal is no device.
+    if (IsOwnTerminal(fd.get())) {
+        result.failure = OpenFailure::kOwnTerminal;
+        result.detail = path + ": this program's own terminal";
+        return result;
+    }
     // TIOCEXCL keeps other openers out, but not root; flock covers that and
     // programs that honour it.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (ExclusiveElsewhere(fd.get()) || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         result.failure = OpenFailure::kBusy;
         result.detail = path + ": held by another program";
         return result;
     }
-    (void)::ioctl(fd.get(), TIOCEXCL);
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.valid()) {
         result.failure = OpenFailure::kOther;
         result.detail = std::string("eventfd: ") + std::strerror(errno);
         return result;
     }
-    ConfigureLine(fd.get());
-    // The loader waits for an echo after every byte: a USB adapter that holds
-    // each echo for its 16 ms latency timer would stretch seconds into a minute.
-    std::optional<int> flagsBefore = EnableLowLatency(fd.get());
-    result.port = std::make_unique<PosixSerialPort>(std::move(fd), std::move(wake), flagsBefore);
+    auto port = std::make_unique<PosixSerialPort>(std::move(fd), std::move(wake));
+    std::string refused = port->TakeLine();
+    if (!refused.empty()) {
+        port->Close();
+        result.failure = OpenFailure::kSettingsRefused;
+        result.detail = path + ": the driver did not accept 38400 bit/s 8N1 (" + refused + ")";
+        return result;
+    }
+    result.port = std::move(port);
     return result;
 }
 

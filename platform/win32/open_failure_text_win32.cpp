@@ -21,6 +21,11 @@ std::string DescribeOpenFailure(const OpenResult& result) {
             return "Permission denied on " + path + ": " + result.detail + ".";
         case OpenFailure::kNotASerialPort:
             return path + " is not a serial port.";
+        case OpenFailure::kOwnTerminal:
+            return path + " is this program's own terminal, not a device";
+        // The detail names the port and what the driver kept instead.
+        case OpenFailure::kSettingsRefused:
+            return result.detail + ".";
         case OpenFailure::kOther:
             break;
     }

@@ -144,7 +144,9 @@ TEST_F(CliOutput, JsonEndsFailedJobsWithTheirStatusAndMessage) {
 
 TEST_F(CliOutput, PortOpenErrorIsFollowedByWhy) {
     StartDevice();
-    EXPECT_EQ(Run({"--port", "/dev/velstro-no-such-port", "--image", "x.bin"}), 1);
+    EXPECT_EQ(
+        Run({"--port", "/dev/velstro-no-such-port", "--loader", loaderPath, "--image", imagePath}),
+        1);
     auto lines = Lines(err);
     auto at = std::find(lines.begin(), lines.end(), "Port Open Error");
     ASSERT_NE(at, lines.end()) << err;

@@ -8,7 +8,6 @@
 namespace {
 
 using velstro::cli::PhaseProgress;
-using velstro::cli::PhasesPassed;
 using velstro::cli::ProgressLine;
 using velstro::cli::ProgressMeter;
 
@@ -62,17 +61,6 @@ TEST(ProgressMeter, RateAndTimeLeftFromWhenThePhaseWasFirstSeen) {
     PhaseProgress done = meter.Measure(kPhaseSendingApplication, 0, 269824, 100.0);
     EXPECT_DOUBLE_EQ(done.secondsLeft, 0);
     EXPECT_GT(done.perSecond, 0);
-}
-
-TEST(PhasesPassed, FillsInPhasesTooShortToSee) {
-    EXPECT_EQ(PhasesPassed(kPhaseIdle, kPhaseSendingLoader),
-              (std::vector<int>{kPhaseSynchronising, kPhaseSynchronised, kPhaseSendingLoader}));
-    // Loader sent is followed by erasing without a byte between.
-    EXPECT_EQ(PhasesPassed(kPhaseSendingLoader, kPhaseErasing),
-              (std::vector<int>{kPhaseLoaderSent, kPhaseErasing}));
-    EXPECT_EQ(PhasesPassed(kPhaseIdle, kPhasePortError), std::vector<int>{kPhasePortError});
-    EXPECT_EQ(PhasesPassed(kPhaseFinished, kPhaseSynchronising),
-              std::vector<int>{kPhaseSynchronising});
 }
 
 TEST(ProgressLine, ShowsBarPercentAmountsRateAndTimeLeft) {

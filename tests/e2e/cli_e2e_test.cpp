@@ -28,6 +28,7 @@ const std::vector<std::string> kEngineMessages = {"Port Open Error",
                                                   "[E-16]  LOADER file size over !",
                                                   "[E-17]  LOADER file size zero !",
                                                   "[E-90]  Upload in compleat !",
+                                                  "[E-91]  Port connection lost !",
                                                   "Erase Error !!",
                                                   "Can not open file : Application Program",
                                                   "Upload finished. Checksum :",
@@ -79,29 +80,25 @@ TEST_F(CliTest, WholeJobPutsTheImageIntoTheDevice) {
 }
 
 struct FailureCase {
-    const char* name;
-    std::size_t loaderSize;  // 0: keep the default loader
-    bool emptyLoader;
-    bool missingLoader;
-    bool missingImage;
-    int eraseMs;
-    std::optional<StepPoint> hangUpAt;
-    int exitStatus;
-    std::vector<std::string> messages;
+    const char* name = "";
+    int eraseMs = 0;
+    std::optional<StepPoint> hangUpAt = {};
+    int exitStatus = 3;
+    std::vector<std::string> messages = {};
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliFailures : public CliTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CliFailures, EndsWithItsMessageAndStatus) {
     const auto& c = GetParam();
-    if (c.loaderSize > 0) loader = velstro::test::PatternBytes(c.loaderSize, 9);
     DeviceConfig config;
     if (c.eraseMs > 0) config.erase_ms = c.eraseMs;
     config.hang_up_at = c.hangUpAt;
     StartDevice(config);
-    if (c.emptyLoader) loaderPath = velstro::test::WriteTempFile("empty-loader.bin", {});
-    if (c.missingLoader) loaderPath = "/nonexistent/h8s_user.bin";
-    if (c.missingImage) imagePath = "/nonexistent/app.bin";
 
     EXPECT_EQ(RunCli(Job()), c.exitStatus) << err;
     EXPECT_EQ(MessagesIn(err), c.messages) << err;
@@ -112,43 +109,18 @@ TEST_P(CliFailures, EndsWithItsMessageAndStatus) {
     }
 }
 
+// Files that cannot be sent, and the ending signals, are rows of the field
+// safety table.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliFailures,
     ::testing::Values(
-        FailureCase{
-            "MissingLoader", 0, false, true, false, 0, {}, 3, {"Loader file : Open error!"}},
-        FailureCase{"OversizedLoader",
-                    32768,
-                    false,
-                    false,
-                    false,
-                    0,
-                    {},
-                    3,
-                    {"[E-16]  LOADER file size over !"}},
-        FailureCase{
-            "EmptyLoader", 0, true, false, false, 0, {}, 3, {"[E-17]  LOADER file size zero !"}},
-        FailureCase{"MissingImage",
-                    0,
-                    false,
-                    false,
-                    true,
-                    0,
-                    {},
-                    3,
-                    {"Can not open file : Application Program"}},
-        FailureCase{"EraseTooSlow", 0, false, false, false, 13000, {}, 3, {"Erase Error !!"}},
-        FailureCase{"HangUpDuringLoader",
-                    0,
-                    false,
-                    false,
-                    false,
-                    0,
-                    StepPoint{Step::kLoader, 700},
-                    3,
-                    {"[E-90]  Upload in compleat !"}},
-        FailureCase{
-            "HangUpDuringImage", 0, false, false, false, 0, StepPoint{Step::kFrame, 200}, 3, {}}),
+        FailureCase{.name = "EraseTooSlow", .eraseMs = 13000, .messages = {"Erase Error !!"}},
+        FailureCase{.name = "HangUpDuringLoader",
+                    .hangUpAt = StepPoint{Step::kLoader, 700},
+                    .messages = {"[E-90]  Upload in compleat !"}},
+        FailureCase{.name = "HangUpDuringImage",
+                    .hangUpAt = StepPoint{Step::kFrame, 200},
+                    .messages = {"[E-91]  Port connection lost !"}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(CliTest, PortThatDoesNotExistEndsWithOne) {
@@ -177,17 +149,35 @@ TEST_F(CliTest, CtrlCCancelsAndReleasesThePort) {
     EXPECT_TRUE(again.port) << "expected the port released after Ctrl-C: " << again.detail;
 }
 
-TEST_F(CliTest, SilentDeviceKeepsTheJobWaitingUntilCtrlC) {
+TEST_F(CliTest, SilentDeviceGetsAHintAndKeepsTheJobWaitingUntilCtrlC) {
     DeviceConfig config;
     config.silent_at = StepPoint{Step::kAfterSync, 0};
     StartDevice(config);
     ChildProcess cli(VELSTRO_CLI_PATH, Job());
     ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kAfterSync, 0}, 10s));
-    // No time limit while the device owes its answer: still waiting later.
-    EXPECT_FALSE(cli.WaitForStderr("Loader", 500ms)) << cli.err();
+    // No time limit while the device owes its answer, but after 5 s a line
+    // that says what to check.
+    EXPECT_TRUE(cli.WaitForStderr("No answer from the device for 5 s", 15s)) << cli.err();
+    EXPECT_NE(cli.err().find(port), std::string::npos) << "the hint names the port:\n" << cli.err();
     cli.Signal(SIGINT);
     EXPECT_EQ(cli.Wait(10s), 130) << cli.err();
     EXPECT_TRUE(MessagesIn(cli.err()).empty()) << cli.err();
+}
+
+TEST_F(CliTest, TimeoutEndsAWaitThatGetsNoByte) {
+    DeviceConfig config;
+    config.silent_at = StepPoint{Step::kFrame, 30};
+    StartDevice(config);
+    auto args = Job();
+    args.insert(args.end(), {"--timeout", "1", "--json"});
+    ChildProcess cli(VELSTRO_CLI_PATH, args);
+    EXPECT_EQ(cli.Wait(60s), 3) << cli.err();
+    EXPECT_NE(cli.err().find("No answer from the device for 1 s while \"Uploading  : \""),
+              std::string::npos)
+        << cli.err();
+    EXPECT_NE(cli.out().find("\"outcome\":\"timeout\""), std::string::npos) << cli.out();
+    auto again = velstro::platform::OpenSerialPort(port);
+    EXPECT_TRUE(again.port) << "expected the port released: " << again.detail;
 }
 
 TEST_F(CliTest, UsageErrorsEndWithTwo) {

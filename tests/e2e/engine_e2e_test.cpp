@@ -72,7 +72,7 @@ TEST_F(EngineOverPty, NoisyDeviceStillGetsTheExactImage) {
               (std::vector<std::string>{"Upload finished. Checksum :", "UPLOAD  COMPLEATED !"}));
 }
 
-TEST_F(EngineOverPty, HangUpWhileWaitingForReadyEndsTheJobWithoutMessage) {
+TEST_F(EngineOverPty, HangUpWhileWaitingForReadyEndsTheJobWithTheLostLineMessage) {
     DeviceConfig config;
     config.hang_up_at = StepPoint{Step::kBeforeReady, 0};
     StartDevice(config);
@@ -80,7 +80,7 @@ TEST_F(EngineOverPty, HangUpWhileWaitingForReadyEndsTheJobWithoutMessage) {
     EXPECT_TRUE(WaitDone(10s));
     EXPECT_EQ(g_phase.load(), kPhaseSendingApplication);
     EXPECT_EQ(g_portOpen.load(), 0);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"[E-91]  Port connection lost !"});
 }
 
 }  // namespace

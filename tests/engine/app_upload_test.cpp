@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/job_files.h"
 #include "engine/serial_link.h"
 #include "engine/upload_job.h"
 #include "tests/support/engine_fixture.h"
@@ -38,7 +39,15 @@ class SendApplicationTest : public velstro::test::EngineFixture {
         };
     }
 
-    void UseImage(const Bytes& image) { g_appName = WriteTempFile("image.bin", image); }
+    void UseImage(const Bytes& image) {
+        g_appName = WriteTempFile("image.bin", image);
+        LoadFiles();
+    }
+    // The job reads both files before the port is used.
+    void LoadFiles() {
+        g_loaderName = WriteTempFile("app-test-loader.bin", {1});
+        ASSERT_TRUE(LoadJobFiles()) << "expected loader and image to be read";
+    }
 
     // The image as the device puts it together from the frames' data.
     Bytes Received() const {
@@ -117,35 +126,21 @@ TEST_F(SendApplicationTest, ImageShorterThanABlockShowsZerosBehindIt) {
     EXPECT_EQ(first, expected);
 }
 
-TEST_F(SendApplicationTest, MissingImageIsReportedAfterReady) {
-    g_appName = "/nonexistent/app.bin";
-    g_progress = 555;
-    line->Push({'x'});
-    line->reads.push_back(ScriptedRead::Failure());
-    EXPECT_EQ(SendApplication(), kPhaseFailed);
-    EXPECT_TRUE(Messages().empty()) << "before 'R' the image is not looked at";
-    EXPECT_EQ(g_progress.load(), 555);
-
+TEST_F(SendApplicationTest, ImageIsWhatTheFileWasWhenTheJobBegan) {
+    Bytes before = PatternBytes(kImage, 21);
+    UseImage(before);
+    // Rewritten while the job waits for 'R': the device still gets one image.
+    WriteTempFile("image.bin", PatternBytes(kImage / 2, 22));
     line->Push({'R'});
-    EXPECT_EQ(SendApplication(), kPhaseFailed);
-    EXPECT_EQ(Messages(), (std::vector<ShownMessage>{
-                              {"Can not open file : Application Program", MessageKind::kWarning}}));
-    EXPECT_TRUE(frames.empty());
-    EXPECT_EQ(g_phase.load(), kPhaseSendingApplication);
-}
-
-TEST_F(SendApplicationTest, FolderIsNoImage) {
-    g_appName = ::testing::TempDir();
-    line->Push({'R'});
-    EXPECT_EQ(SendApplication(), kPhaseFailed);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Can not open file : Application Program"});
-    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(SendApplication(), kPhaseOk);
+    EXPECT_EQ(Received(), before);
 }
 
 TEST_F(SendApplicationTest, FirstNameWinsOverTheSecond) {
     Bytes image = PatternBytes(kImage, 4);
     g_appPath = WriteTempFile("chosen.bin", image);
     g_appName = "/nonexistent/typed.bin";
+    LoadFiles();
     line->Push({'R'});
     EXPECT_EQ(SendApplication(), kPhaseOk);
     EXPECT_EQ(Received(), image);

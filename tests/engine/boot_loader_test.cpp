@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/job_files.h"
 #include "engine/serial_link.h"
 #include "engine/upload_job.h"
 #include "tests/support/engine_fixture.h"
@@ -48,6 +49,8 @@ class SendLoaderTest : public velstro::test::EngineFixture {
     // Opens the port and puts the device at the point where it answers 0x55.
     void StartAfterSync(const Bytes& loader) {
         g_loaderName = WriteTempFile("loader.bin", loader);
+        g_appName = WriteTempFile("loader-test-image.bin", {1});
+        ASSERT_TRUE(LoadJobFiles()) << "expected the loader to be read";
         ASSERT_TRUE(OpenPort());
         device = std::make_unique<velstro::test::ScriptedDevice>(*line);
         line->onWrite(*line, Bytes{0x00}.data(), 1);
@@ -101,45 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoaderLengths,
                                            StepCase{10001, 0, 0x27, 0x11},
                                            StepCase{32767, 0, 0x7F, 0xFF}));
 
-TEST_F(SendLoaderTest, LoaderOverTheLimitIsRefusedBeforeTheLength) {
-    StartAfterSync(Bytes(32768, 0x01));
-    EXPECT_EQ(SendLoader(), kPhaseFailed);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"[E-16]  LOADER file size over !"});
-    EXPECT_TRUE(line->written.empty());
-    EXPECT_EQ(g_phase.load(), kPhaseSynchronised);
-}
-
-TEST_F(SendLoaderTest, EmptyLoaderIsRefusedBeforeTheLength) {
-    StartAfterSync({});
-    EXPECT_EQ(SendLoader(), kPhaseFailed);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"[E-17]  LOADER file size zero !"});
-    EXPECT_TRUE(line->written.empty()) << "nothing the device would run may go out";
-}
-
-TEST_F(SendLoaderTest, MissingLoaderIsReportedOnlyAfterTheDeviceAnswered) {
-    StartAfterSync({1});
-    g_loaderName = "/nonexistent/h8s_user.bin";
-    line->reads.clear();
-    line->Push({0x10, 0x20});  // no 0xAA yet
-    line->reads.push_back(ScriptedRead::Failure());
-    EXPECT_EQ(SendLoader(), kPhaseFailed);
-    EXPECT_TRUE(Messages().empty()) << "no 0xAA: the file is not looked at";
-
-    line->Push({0xAA});
-    EXPECT_EQ(SendLoader(), kPhaseFailed);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Loader file : Open error!"});
-}
-
-TEST_F(SendLoaderTest, FolderIsNoLoader) {
-    StartAfterSync({1});
-    g_loaderName = ::testing::TempDir();
-    EXPECT_EQ(SendLoader(), kPhaseFailed);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Loader file : Open error!"});
-}
-
 TEST_F(SendLoaderTest, FirstNameWinsWhenNotEmpty) {
-    StartAfterSync({1, 2, 3});
     g_loaderAltName = WriteTempFile("alt-loader.bin", {9, 8});
+    StartAfterSync({1, 2, 3});
     EXPECT_EQ(SendLoader(), kPhaseOk);
     EXPECT_EQ(device->loader, (Bytes{9, 8}));
 }

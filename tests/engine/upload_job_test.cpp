@@ -16,6 +16,7 @@ namespace {
 
 using velstro::test::OpenDescriptors;
 using velstro::test::PatternBytes;
+using velstro::test::ScriptedRead;
 using velstro::test::WriteTempFile;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -80,29 +81,46 @@ TEST_F(UploadJobTest, WholeJobSetsThePhasesInOrderAndClosesEverything) {
     EXPECT_EQ(OpenDescriptors(), before) << "the loader and the image must be closed";
 }
 
-struct AbortCase {
+// The job's port fails in a phase: because the person cancelled (Abort
+// closes it), or by itself (an adapter pulled, a line hung up).
+enum class PortEnd { kAbort, kLineLost };
+
+struct PortEndCase {
     const char* name;
-    int phase;         // Abort at the first read or write seen in this phase
+    PortEnd how;
+    int phase;         // at the first read or write seen in this phase
     int atOccurrence;  // ... the n-th one
     std::vector<std::string> messages;
 };
 
-class AbortDuringJob : public UploadJobTest, public ::testing::WithParamInterface<AbortCase> {};
+void PrintTo(const PortEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-TEST_P(AbortDuringJob, PortClosedOnceFilesClosedPhaseKept) {
+class PortEndsDuringJob : public UploadJobTest,
+                          public ::testing::WithParamInterface<PortEndCase> {};
+
+TEST_P(PortEndsDuringJob, PortClosedOnceFilesClosedPhaseKept) {
     const auto& c = GetParam();
     int before = OpenDescriptors();
     Arm();
     int seen = 0;
-    auto maybeAbort = [&] {
-        if (g_phase.load() == c.phase && ++seen == c.atOccurrence) uploader.Abort();
+    auto maybeEnd = [&](velstro::test::ScriptedLine& l) {
+        if (g_phase.load() != c.phase || ++seen != c.atOccurrence) return;
+        if (c.how == PortEnd::kAbort) {
+            uploader.Abort();
+        } else {
+            l.reads.clear();
+            l.reads.push_back(ScriptedRead::Failure());
+            l.failWrites = true;
+        }
     };
     auto play = line->onWrite;
     line->onWrite = [&, play](auto& l, const std::uint8_t* d, std::size_t n) {
         play(l, d, n);
-        maybeAbort();
+        maybeEnd(l);
     };
-    line->beforeRead = [&](auto&) { maybeAbort(); };
+    line->beforeRead = [&](auto& l) { maybeEnd(l); };
 
     UploadThreadProc(&uploader);
     EXPECT_EQ(g_phase.load(), c.phase);
@@ -112,12 +130,23 @@ TEST_P(AbortDuringJob, PortClosedOnceFilesClosedPhaseKept) {
     EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
 }
 
+const char* const kLost = "[E-91]  Port connection lost !";
+const char* const kIncomplete = "[E-90]  Upload in compleat !";
+
+// A cancel is the person's own doing and stays silent where the phase is;
+// a line lost by itself is always told, once.
 INSTANTIATE_TEST_SUITE_P(
-    EveryPhase, AbortDuringJob,
-    ::testing::Values(AbortCase{"Synchronising", 2, 1, {}},
-                      AbortCase{"LoaderByte", 5, 40, {"[E-90]  Upload in compleat !"}},
-                      AbortCase{"Erasing", 4, 3, {}}, AbortCase{"WaitingForReady", 7, 1, {}},
-                      AbortCase{"Frames", 7, 300, {}}),
+    EveryPhase, PortEndsDuringJob,
+    ::testing::Values(PortEndCase{"AbortSynchronising", PortEnd::kAbort, 2, 1, {}},
+                      PortEndCase{"AbortLoaderByte", PortEnd::kAbort, 5, 40, {kIncomplete}},
+                      PortEndCase{"AbortErasing", PortEnd::kAbort, 4, 3, {}},
+                      PortEndCase{"AbortWaitingForReady", PortEnd::kAbort, 7, 1, {}},
+                      PortEndCase{"AbortFrames", PortEnd::kAbort, 7, 300, {}},
+                      PortEndCase{"LostSynchronising", PortEnd::kLineLost, 2, 1, {kLost}},
+                      PortEndCase{"LostLoaderByte", PortEnd::kLineLost, 5, 40, {kIncomplete}},
+                      PortEndCase{"LostErasing", PortEnd::kLineLost, 4, 3, {kLost}},
+                      PortEndCase{"LostWaitingForReady", PortEnd::kLineLost, 7, 1, {kLost}},
+                      PortEndCase{"LostFrames", PortEnd::kLineLost, 7, 300, {kLost}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(UploadJobTest, AbortBeforeThePortIsOpenCancelsTheJob) {
@@ -176,14 +205,65 @@ TEST_F(UploadJobTest, SecondJobShowsTheFirstJobsEndUntilItSynchronises) {
     EXPECT_EQ(status[1], std::make_pair(2, 9728));
 }
 
-TEST_F(UploadJobTest, FailedLoaderRunsNoFurtherPhase) {
-    loaderPath = "/nonexistent/h8s_user.bin";
+// A file that cannot be sent is found before the port is opened: the
+// device keeps its flash and its boot program's state.
+struct FileCase {
+    const char* name = "";
+    std::vector<std::uint8_t> loader = {};  // written as the loader unless missing
+    bool loaderMissing = false;
+    bool loaderIsFolder = false;
+    bool imageMissing = false;
+    std::string message;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileRefusedBeforeThePort : public UploadJobTest,
+                                 public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileRefusedBeforeThePort, NothingIsSent) {
+    const auto& c = GetParam();
+    int before = OpenDescriptors();
+    loaderPath = c.loaderMissing    ? "/nonexistent/h8s_user.bin"
+                 : c.loaderIsFolder ? ::testing::TempDir()
+                                    : WriteTempFile("refused-loader.bin", c.loader);
+    if (c.imageMissing) imagePath = "/nonexistent/app.bin";
     Arm();
     UploadThreadProc(&uploader);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Loader file : Open error!"});
-    EXPECT_EQ(g_phase.load(), kPhaseSynchronised);
-    EXPECT_TRUE(device->frames.empty());
-    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(port, nullptr) << "the port must not even be opened";
+    EXPECT_TRUE(line->written.empty());
+    EXPECT_EQ(g_phase.load(), kPhaseIdle);
+    EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileRefusedBeforeThePort,
+    ::testing::Values(FileCase{.name = "MissingLoader",
+                               .loaderMissing = true,
+                               .message = "Loader file : Open error!"},
+                      FileCase{.name = "FolderAsLoader",
+                               .loaderIsFolder = true,
+                               .message = "Loader file : Open error!"},
+                      FileCase{.name = "EmptyLoader", .message = "[E-17]  LOADER file size zero !"},
+                      FileCase{.name = "OversizedLoader",
+                               .loader = std::vector<std::uint8_t>(32768, 1),
+                               .message = "[E-16]  LOADER file size over !"},
+                      FileCase{.name = "MissingImage",
+                               .loader = {1, 2, 3},
+                               .imageMissing = true,
+                               .message = "Can not open file : Application Program"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(UploadJobTest, LargestLoaderPassesTheCheck) {
+    loader = PatternBytes(32767, 3);
+    loaderPath = WriteTempFile("largest-loader.bin", loader);
+    Arm();
+    UploadThreadProc(&uploader);
+    EXPECT_EQ(device->loader, loader);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
 }
 
 TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
@@ -197,34 +277,26 @@ TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
 }
 
 // A worker held by a message box keeps the engine; the next job waits for it
-// instead of running over the same state.
+// instead of running over the same state (its files and its port).
 TEST_F(UploadJobTest, NextJobWaitsForTheEarlierWorker) {
     std::mutex m;
     std::condition_variable cv;
     bool release = false;
-    std::atomic<int> opens{0};
-    velstro::platform::Services s = velstro::platform::CurrentServices();
-    auto open = s.openPort;
-    s.openPort = [&, open](const std::string& name) {
-        ++opens;
-        return open(name);
-    };
-    velstro::platform::InstallServices(s);
-    std::atomic<bool> inBox{false};
+    std::atomic<int> boxes{0};
     onMessage = [&](const std::string&) {
-        inBox = true;
+        ++boxes;
         std::unique_lock<std::mutex> lock(m);
         cv.wait(lock, [&] { return release; });
     };
     loaderPath = "/nonexistent/h8s_user.bin";
     Arm();
     std::thread first([&] { UploadThreadProc(&uploader); });
-    while (!inBox.load()) std::this_thread::yield();
+    while (boxes.load() == 0) std::this_thread::yield();
 
     CRomUploader second;
     std::thread next([&] { UploadThreadProc(&second); });
     EXPECT_FALSE(WaitForIdleEngine(100));
-    EXPECT_EQ(opens.load(), 1) << "the second job opened the port while the first still ran";
+    EXPECT_EQ(boxes.load(), 1) << "the second job began while the first still ran";
     {
         std::lock_guard<std::mutex> lock(m);
         release = true;
@@ -232,7 +304,7 @@ TEST_F(UploadJobTest, NextJobWaitsForTheEarlierWorker) {
     cv.notify_all();
     first.join();
     next.join();
-    EXPECT_EQ(opens.load(), 2);
+    EXPECT_EQ(boxes.load(), 2);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(MidJob, HangUp,
                                            HangUpCase{"InTheImage",
                                                       StepPoint{Step::kFrame, 200},
                                                       kPhaseSendingApplication,
-                                                      {}}),
+                                                      {"[E-91]  Port connection lost !"}}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,15 @@ TEST(OpenFailureReasons, EachCauseIsToldApartAndExplained) {
     ASSERT_TRUE(holder.valid());
     ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
 
+    // A program that holds the port with TIOCEXCL alone, which keeps out
+    // everyone but root: root must still see it as taken.
+    PtyPair exclusive;
+    ASSERT_TRUE(exclusive.master.valid());
+    UniqueFd exclusiveHolder(::open(exclusive.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(exclusiveHolder.valid());
+    ASSERT_EQ(::ioctl(exclusiveHolder.get(), TIOCEXCL), 0);
+    const std::string exclusiveBefore = exclusive.SttyG();
+
     PtyPair closed;
     ASSERT_TRUE(closed.master.valid());
     ASSERT_EQ(::chmod(closed.slavePath.c_str(), 0600), 0);
@@ -92,6 +102,10 @@ TEST(OpenFailureReasons, EachCauseIsToldApartAndExplained) {
          Open(held.slavePath),
          OpenFailure::kBusy,
          {held.slavePath, "held by another program"}},
+        {"a port another program made exclusive without a lock",
+         Open(exclusive.slavePath),
+         OpenFailure::kBusy,
+         {exclusive.slavePath, "held by another program"}},
         {"a port without permission",
          OpenAsNobody(closed.slavePath),
          OpenFailure::kPermission,
@@ -107,6 +121,11 @@ TEST(OpenFailureReasons, EachCauseIsToldApartAndExplained) {
         EXPECT_EQ(c.seen.reason.find('\n'), std::string::npos)
             << "expected one line: " << c.seen.reason;
     }
+    // The refusal leaves the other program's port as it had it.
+    int stillExclusive = 0;
+    ASSERT_EQ(::ioctl(exclusiveHolder.get(), TIOCGEXCL, &stillExclusive), 0);
+    EXPECT_EQ(stillExclusive, 1) << "expected the holder's port still exclusive";
+    EXPECT_EQ(exclusive.SttyG(), exclusiveBefore) << "expected its line settings untouched";
 }
 
 TEST(OpenFailureReasons, PermissionHintNamesTheGroupThatOwnsTheNode) {

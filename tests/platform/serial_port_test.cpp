@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "platform/posix/line_settings_posix.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/engine_fixture.h"
 
@@ -20,6 +23,7 @@ namespace {
 using velstro::platform::OpenFailure;
 using velstro::platform::OpenSerialPort;
 using velstro::platform::ReadOutcome;
+using velstro::platform::SerialPort;
 using velstro::test::PtyPair;
 
 // Reads what the master side has, waiting at most a second for n bytes.
@@ -115,6 +119,129 @@ TEST_F(SerialPortTest, PortIsExclusiveUntilClosed) {
     port->Close();
     auto third = OpenSerialPort(pty.slavePath);
     EXPECT_TRUE(third.port) << "expected the port free at once after Close: " << third.detail;
+}
+
+// Whatever ends the job, the port is left as it was found: a terminal
+// program or the user's own tools get their line back.
+class PutBack : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.master.valid());
+        ASSERT_TRUE(pty.MakeTerminalLike());
+        before = pty.SttyG();
+    }
+
+    termios Line() const {
+        termios tio{};
+        EXPECT_EQ(::tcgetattr(pty.master.get(), &tio), 0);
+        return tio;
+    }
+
+    PtyPair pty;
+    std::string before;
+};
+
+// Until it fails (Close): the worker's side of a job under way.
+void ReadUntilFailure(SerialPort& port) {
+    std::uint8_t b = 0;
+    while (port.ReadByte(b) != ReadOutcome::kFailure) {
+    }
+}
+
+TEST_F(PutBack, LineSettingsComeBackHoweverThePortIsLetGo) {
+    struct Ending {
+        const char* name;
+        std::function<void(PtyPair&, std::unique_ptr<SerialPort>&)> end;
+    } endings[] = {
+        {"Close after the job, on its own thread",
+         [](PtyPair&, std::unique_ptr<SerialPort>& port) {
+             std::uint8_t byte = 0x55;
+             EXPECT_TRUE(port->Write(&byte, 1));
+             port->Close();
+         }},
+        {"Close from another thread under a read",
+         [](PtyPair&, std::unique_ptr<SerialPort>& port) {
+             std::thread worker([&] { ReadUntilFailure(*port); });
+             port->Close();
+             worker.join();
+         }},
+        {"Close from another thread under a write that waits for room",
+         [](PtyPair& line, std::unique_ptr<SerialPort>& port) {
+             std::vector<std::uint8_t> lots(1 << 20, 0x5A);
+             std::thread worker([&] { EXPECT_FALSE(port->Write(lots.data(), lots.size())); });
+             // Nobody reads the master: once bytes arrive, the rest waits.
+             pollfd p{line.master.get(), POLLIN, 0};
+             EXPECT_EQ(::poll(&p, 1, 5000), 1) << "expected the write to begin";
+             port->Close();
+             worker.join();
+         }},
+        {"the port's destructor, without Close",
+         [](PtyPair&, std::unique_ptr<SerialPort>& port) { port.reset(); }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.name);
+        auto opened = OpenSerialPort(pty.slavePath);
+        ASSERT_TRUE(opened.port) << "expected " << pty.slavePath << " to open: " << opened.detail;
+        ASSERT_EQ(velstro::platform::LineDifference(Line()), "")
+            << "expected the device's line while the port is open";
+
+        e.end(pty, opened.port);
+
+        EXPECT_EQ(pty.SttyG(), before) << "expected the line's settings (stty -g) as they were";
+        int exclusive = -1;
+        ASSERT_EQ(::ioctl(pty.master.get(), TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 0) << "expected the port no longer exclusive";
+        ASSERT_TRUE(pty.MakeTerminalLike());  // the same start for the next ending
+    }
+}
+
+// After a failed read or write the worker learns why, in the system's words;
+// after Close the failure is the cancel, and there is nothing to explain.
+TEST(SerialPortFailure, SaysWhyUnlessClosed) {
+    struct Case {
+        const char* what;
+        std::function<bool(PtyPair&, SerialPort&)> fails;  // true when the call failed
+        std::string reason;
+    } cases[] = {
+        {"a read after the other end hung up",
+         [](PtyPair& pty, SerialPort& port) {
+             pty.master.reset();
+             std::uint8_t b = 0;
+             return port.ReadByte(b) == ReadOutcome::kFailure;
+         },
+         "the line hung up"},
+        {"a write after the other end hung up",
+         [](PtyPair& pty, SerialPort& port) {
+             pty.master.reset();
+             std::uint8_t b = 0;
+             return !port.Write(&b, 1);
+         },
+         "the line hung up"},
+        {"a read after Close",
+         [](PtyPair&, SerialPort& port) {
+             port.Close();
+             std::uint8_t b = 0;
+             return port.ReadByte(b) == ReadOutcome::kFailure;
+         },
+         ""},
+        {"a hang-up, then Close",
+         [](PtyPair& pty, SerialPort& port) {
+             pty.master.reset();
+             std::uint8_t b = 0;
+             bool failed = port.ReadByte(b) == ReadOutcome::kFailure;
+             port.Close();
+             return failed;
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        PtyPair pty;
+        ASSERT_TRUE(pty.master.valid());
+        auto opened = OpenSerialPort(pty.slavePath);
+        ASSERT_TRUE(opened.port) << opened.detail;
+        EXPECT_TRUE(c.fails(pty, *opened.port)) << "expected " << c.what << " to fail";
+        EXPECT_EQ(opened.port->FailureReason(), c.reason) << "after " << c.what;
+    }
 }
 
 TEST(SerialPortOpen, FailuresSayWhy) {

@@ -27,17 +27,19 @@ StepPoint RandomPoint(std::mt19937& random) {
     return {step, index};
 }
 
+const std::string kLost = "[E-91]  Port connection lost !";
+
 // What the user may see when the line dies at this point.
 std::vector<std::vector<std::string>> AllowedMessages(const StepPoint& p) {
     switch (p.step) {
         case Step::kLoader:
             return {{"[E-90]  Upload in compleat !"}};
         case Step::kErase:  // before or after the loader's final 0xAA went out
-            return {{}, {"[E-90]  Upload in compleat !"}};
+            return {{kLost}, {"[E-90]  Upload in compleat !"}};
         case Step::kAfterLastFrame:
             return {{"UPLOAD  COMPLEATED !"}};
         default:
-            return {{}};
+            return {{kLost}};
     }
 }
 

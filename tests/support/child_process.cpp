@@ -12,7 +12,7 @@ extern char** environ;
 namespace velstro::test {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& workingDir) {
+                           const std::string& workingDir, ChildStreams streams) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0) return;
@@ -23,9 +23,21 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (streams.closeStdout) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    }
+    if (streams.closeStderr) {
+        posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    }
+    if (streams.closeStdin) {
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
 
     std::vector<char*> argv;
@@ -56,7 +68,7 @@ void ChildProcess::Pump(int timeoutMs) {
     if (::poll(fds, 2, timeoutMs) <= 0) return;
     char buf[4096];
     for (int i = 0; i < 2; ++i) {
-        if (fds[i].revents == 0) continue;
+        if (fds[i].revents == 0 || fds[i].fd < 0) continue;
         ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
         if (n > 0) {
             (i == 0 ? out_ : err_).append(buf, static_cast<std::size_t>(n));
@@ -87,6 +99,11 @@ bool ChildProcess::WaitForStderr(const std::string& text, std::chrono::milliseco
         Pump(20);
     }
     return true;
+}
+
+void ChildProcess::CloseStdout() {
+    if (outFd_ >= 0) ::close(outFd_);
+    outFd_ = -1;
 }
 
 void ChildProcess::Signal(int sig) {

@@ -8,12 +8,20 @@
 
 namespace velstro::test {
 
+// How the child's standard descriptors start: collected through pipes, or
+// closed, as a shell's `<&- >&- 2>&-` leaves them.
+struct ChildStreams {
+    bool closeStdin = false;
+    bool closeStdout = false;
+    bool closeStderr = false;
+};
+
 // A program the test runs, with its standard output and error collected. A
 // child still running at the deadline is killed, so a test never hangs.
 class ChildProcess {
   public:
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& workingDir = "");
+                 const std::string& workingDir = "", ChildStreams streams = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -28,6 +36,10 @@ class ChildProcess {
     bool WaitForStderr(const std::string& text, std::chrono::milliseconds timeout);
 
     void Signal(int sig);
+
+    // The reader of its standard output goes away, as `head -c1` does once
+    // it has its byte: later writes fail with EPIPE.
+    void CloseStdout();
 
     // Waits for the end; returns the exit status, 128 + signal when killed by
     // one, or -1 when it had to be killed at the deadline.

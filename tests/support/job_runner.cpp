@@ -13,9 +13,11 @@ using namespace std::chrono_literals;
 
 JobRunner::JobRunner() {
     auto s = platform::RealServices();
+    // The first line is the system's own text; a second one is the port's
+    // own words, which differ from driver to driver.
     s.showMessage = [this](const std::string& text, platform::MessageKind) {
         std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
+        messages_.push_back(text.substr(0, text.find('\n')));
     };
     s.endProgram = [this](int) {
         std::lock_guard<std::mutex> lock(mutex_);

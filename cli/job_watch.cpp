@@ -1,0 +1,97 @@
+#include "cli/job_watch.h"
+
+#include <utility>
+
+#include "engine/app_upload.h"
+#include "engine/block_frame.h"
+#include "engine/upload_job.h"
+
+namespace velstro::cli {
+
+namespace {
+
+constexpr std::int64_t kImageWireBytes =
+    static_cast<std::int64_t>(kImageSize / kBlockSize) * (kBlockSize + kFrameOverhead);
+
+bool Counted(int phase) {
+    return phase >= 0 && phase < 10;
+}
+
+}  // namespace
+
+JobWatch::JobWatch(Clock::time_point start)
+    : start_(start), lastAnswer_(start.time_since_epoch().count()) {}
+
+void JobWatch::OnPortOpened(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    portPath_ = path;
+}
+
+void JobWatch::OnJobFiles(std::size_t loaderBytes, std::size_t) {
+    loaderLength_.store(static_cast<std::int64_t>(loaderBytes));
+}
+
+void JobWatch::OnPhase(int phase) {
+    auto now = Clock::now();
+    lastAnswer_.store(now.time_since_epoch().count());
+    if (Counted(phase)) written_[static_cast<std::size_t>(phase)].store(0);
+    phase_.store(phase);
+    Event e;
+    e.kind = Event::Kind::kPhase;
+    e.when = now;
+    e.phase = phase;
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(e));
+}
+
+void JobWatch::OnProgress(int progress) {
+    progress_.store(progress);
+}
+
+void JobWatch::OnWritten(const std::uint8_t*, std::size_t count) {
+    int phase = phase_.load();
+    if (Counted(phase)) {
+        written_[static_cast<std::size_t>(phase)].fetch_add(static_cast<std::int64_t>(count));
+    }
+}
+
+void JobWatch::OnRead(std::uint8_t) {
+    lastAnswer_.store(Clock::now().time_since_epoch().count());
+}
+
+void JobWatch::OnMessage(const std::string& text, platform::MessageKind kind) {
+    Event e;
+    e.kind = Event::Kind::kMessage;
+    e.when = Clock::now();
+    e.phase = phase_.load();
+    e.text = text;
+    e.messageKind = kind;
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(e));
+}
+
+std::deque<JobWatch::Event> JobWatch::TakeEvents() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(events_, {});
+}
+
+std::int64_t JobWatch::WrittenIn(int phase) const {
+    return Counted(phase) ? written_[static_cast<std::size_t>(phase)].load() : 0;
+}
+
+std::string JobWatch::PortPath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return portPath_;
+}
+
+double JobWatch::SecondsSinceAnswer(Clock::time_point now) const {
+    Clock::time_point last{Clock::duration(lastAnswer_.load())};
+    return std::chrono::duration<double>(now - last).count();
+}
+
+bool JobWatch::AwaitingReply() const {
+    return phase_.load() == kPhaseSendingApplication &&
+           WrittenIn(kPhaseSendingApplication) >= kImageWireBytes;
+}
+
+}  // namespace velstro::cli

@@ -1,0 +1,63 @@
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/end_signals.h"
+#include "platform/unique_fd.h"
+
+namespace velstro::platform {
+
+struct EndSignals::State {
+    UniqueFd fd;
+    sigset_t old{};
+};
+
+namespace {
+
+sigset_t EndingSet() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    ::sigaddset(&set, SIGINT);
+    ::sigaddset(&set, SIGTERM);
+    ::sigaddset(&set, SIGHUP);
+    ::sigaddset(&set, SIGQUIT);
+    return set;
+}
+
+}  // namespace
+
+EndSignals::EndSignals() : state_(std::make_unique<State>()) {
+    sigset_t set = EndingSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, &state_->old);
+    state_->fd.reset(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
+}
+
+EndSignals::~EndSignals() {
+    // Taken here, a request that came after the last Wait does not end the
+    // process with its default action once the mask is back.
+    signalfd_siginfo info{};
+    while (state_->fd.valid() && ::read(state_->fd.get(), &info, sizeof info) == sizeof info) {
+    }
+    state_->fd.reset();
+    ::pthread_sigmask(SIG_SETMASK, &state_->old, nullptr);
+}
+
+int EndSignals::Wait(int timeoutMs) {
+    if (!state_->fd.valid()) return 0;
+    pollfd p{state_->fd.get(), POLLIN, 0};
+    int ready = ::poll(&p, 1, timeoutMs);
+    if (ready <= 0) return 0;
+    signalfd_siginfo info{};
+    if (::read(state_->fd.get(), &info, sizeof info) != sizeof info) return 0;
+    return static_cast<int>(info.ssi_signo);
+}
+
+int EndSignals::Descriptor() const {
+    return state_->fd.get();
+}
+
+}  // namespace velstro::platform
