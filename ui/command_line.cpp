@@ -21,7 +21,8 @@ constexpr const char* kUsage =
     "\n"
     "GTK's own options, such as --display DISPLAY, are taken as well.\n"
     "Exit status: 0 when the main dialog is closed, 1 when the port could not\n"
-    "be opened.\n";
+    "be opened, 128 + N after signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT), which\n"
+    "first cancels a running job.\n";
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "gui/gtk/gtk_backend.h"
 
+#include <glib-unix.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -191,6 +193,7 @@ GtkBackend::GtkBackend() {
 }
 
 GtkBackend::~GtkBackend() {
+    watches_.clear();
     workerBoxes_.clear();
     while (g_source_remove_by_user_data(this)) {
     }
@@ -309,6 +312,18 @@ void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<
         +[](gpointer data, GClosure*) { std::unique_ptr<Pending>(static_cast<Pending*>(data)); },
         GConnectFlags{});
     gtk_widget_show_all(box);
+}
+
+void GtkBackend::WatchDescriptor(int descriptor, std::function<void()> ready) {
+    if (descriptor < 0) return;
+    auto& call = watchers_.emplace_back(std::make_unique<std::function<void()>>(std::move(ready)));
+    watches_.emplace_back(g_unix_fd_add(
+        descriptor, G_IO_IN,
+        +[](gint, GIOCondition, gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_CONTINUE;
+        },
+        call.get()));
 }
 
 void GtkBackend::RaiseWorkerBoxes() {

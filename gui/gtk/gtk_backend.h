@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ class GtkBackend : public Backend {
     bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
     void EndAllModalLoops() override;
     void RaiseWorkerBoxes() override;
+    void WatchDescriptor(int descriptor, std::function<void()> ready) override;
     void WakeUiThread() override;
     int SystemMetric(int index) const override;
 
@@ -70,6 +73,8 @@ class GtkBackend : public Backend {
     std::vector<GObjectRef<GtkCssProvider>> styles_;
     IconCache icons_;
     std::map<GtkWidget*, TopLevelRef> workerBoxes_;  // open boxes that a worker waits on
+    std::vector<std::unique_ptr<std::function<void()>>> watchers_;
+    std::vector<SourceId> watches_;
 };
 
 }  // namespace velstro::gui::gtk
