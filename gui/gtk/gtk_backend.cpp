@@ -45,7 +45,8 @@ constexpr WindowFunctions kResizableDialog{false, false, true};
 GtkFileFilter* NewFileFilter(const FileFilter& entry) {
     GtkFileFilter* filter = gtk_file_filter_new();  // the chooser takes it over
     gtk_file_filter_set_name(filter, entry.name.c_str());
-    auto* patterns = new std::vector<std::string>(entry.patterns);  // freed with the filter
+    using Patterns = std::vector<std::string>;
+    auto patterns = std::make_unique<Patterns>(entry.patterns);  // goes with the filter
     gtk_file_filter_add_custom(
         filter,
         static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME),
@@ -57,12 +58,13 @@ GtkFileFilter* NewFileFilter(const FileFilter& entry) {
             } else if (info->display_name != nullptr) {
                 name = info->display_name;
             }
-            for (const std::string& pattern : *static_cast<std::vector<std::string>*>(data)) {
+            for (const std::string& pattern : *static_cast<Patterns*>(data)) {
                 if (MatchesFilterPattern(pattern, name)) return TRUE;
             }
             return FALSE;
         },
-        patterns, +[](gpointer data) { delete static_cast<std::vector<std::string>*>(data); });
+        patterns.release(),
+        +[](gpointer data) { std::unique_ptr<Patterns>(static_cast<Patterns*>(data)); });
     return filter;
 }
 

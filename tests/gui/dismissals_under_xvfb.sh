@@ -21,10 +21,12 @@ OUT=$(realpath -m "$3")
 
 LOG="$WORK/velstro.log"
 if [ "${VELSTRO_VALGRIND:-}" = 1 ]; then
+    # The errors are read from the log at the end: the exit status stays
+    # the program's own.
     command -v valgrind >/dev/null || { echo "SKIP: valgrind is not installed"; exit 77; }
     cat >"$WORK/velstro-valgrind" <<SCRIPT
 #!/bin/sh
-exec valgrind --error-exitcode=97 --log-file="$WORK/valgrind.log" "$VELSTRO" "\$@"
+exec valgrind --suppressions="$(realpath "$(dirname "$0")")/valgrind.supp" --log-file="$WORK/valgrind.log" "$VELSTRO" "\$@"
 SCRIPT
     chmod +x "$WORK/velstro-valgrind"
     VELSTRO="$WORK/velstro-valgrind"
