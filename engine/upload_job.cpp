@@ -77,6 +77,9 @@ void CRomUploader::Run() {
     std::int64_t job = t_jobNumber >= 0 ? t_jobNumber : g_jobsArmed.load();
     ResetJobWarnings();
     ResetPortFailure();
+    // A job cancelled while it waited behind an earlier one neither reads
+    // its files nor opens the port (whose failure would end the program).
+    if (job <= g_cancelledUpTo.load()) return;
     // Both files before the port: nothing goes out unless both can be sent.
     if (!LoadJobFiles()) {
         CloseAllJobFiles();

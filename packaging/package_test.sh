@@ -92,6 +92,7 @@ files_velstro_cli=(
 files_velstro=(
     ./usr/bin/velstro ./usr/share/applications/velstro.desktop
     ./usr/share/doc/velstro/changelog.gz ./usr/share/doc/velstro/copyright
+    ./usr/share/man/man1/velstro.1.gz
     ./usr/share/icons/hicolor/16x16/apps/velstro.png
     ./usr/share/icons/hicolor/32x32/apps/velstro.png
     ./usr/share/icons/hicolor/48x48/apps/velstro.png
@@ -122,6 +123,11 @@ root="$scratch/root"
 for p in "${packages[@]}"; do dpkg-deb --extract "$(deb "$p")" "$root"; done
 got=$("$root/usr/bin/velstro-cli" --version)
 [ "$got" = "velstro-cli $version" ] || fail "expected 'velstro-cli $version' from --version, got '$got'"
+if [ "$flavour" = gui ]; then
+    # Without a display: the answer comes before any window would.
+    got=$(env -u DISPLAY "$root/usr/bin/velstro" --version)
+    [ "$got" = "velstro $version" ] || fail "expected 'velstro $version' from velstro --version, got '$got'"
+fi
 if [ "$flavour" = gui ] && command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/velstro.desktop" || fail "bad desktop entry"
 fi

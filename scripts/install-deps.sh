@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libgtk-3-dev fonts-ipafont-gothic
-    xvfb xdotool x11-utils imagemagick
+    xvfb xdotool x11-utils imagemagick openbox wmctrl
     clang libclang-rt-14-dev
     valgrind cppcheck clang-tidy clang-format
     dpkg-dev file desktop-file-utils lintian help2man bash-completion nsis zip unzip

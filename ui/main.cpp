@@ -10,12 +10,21 @@
 #include "gui/core/native_backend.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_app.h"
+#include "platform/end_signals.h"
 #include "platform/process_start.h"
 #include "res/program_resources.h"
+#include "ui/command_line.h"
 
 int main(int argc, char** argv) {
     velstro::platform::PrepareProcess();
     namespace gui = velstro::gui;
+    // Before the toolkit: these need no display and open no window.
+    if (velstro::ui::AnswerInfoOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+
+    // Before the toolkit starts threads of its own: the ending signals are
+    // then blocked in every thread and arrive on a descriptor.
+    velstro::platform::EndSignals endSignals;
+
     std::unique_ptr<gui::Backend> backend = gui::CreateNativeBackend(argc, argv);
     if (!backend) {
         std::fprintf(stderr, "velstro: cannot open the display\n");
@@ -24,6 +33,15 @@ int main(int argc, char** argv) {
     const gui::BackendInstallation installed(*backend);
     gui::InstallResources(velstro::res::ProgramResources());
     gui::InstallGuiServices();
+    // Ctrl-C, kill, a closed terminal: a running job lets the port go at
+    // once, then the dialogs unwind and the program ends with 128 + signal.
+    backend->WatchDescriptor(endSignals.Descriptor(), [&endSignals] {
+        const int signal = endSignals.Wait(0);
+        if (signal == 0 || gui::ProgramEnding()) return;
+        CRomUploader().Abort();
+        std::fprintf(stderr, "velstro: ended by %s\n", velstro::platform::SignalName(signal));
+        gui::EndProgram(velstro::platform::ExitStatusForSignal(signal));
+    });
 
     const int exitCode = AfxWinMain();
 

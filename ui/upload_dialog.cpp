@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/phase_text.h"
+#include "gui/core/message_box.h"
 #include "gui/core/thread.h"
 
 namespace {
@@ -10,6 +11,10 @@ namespace {
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT kStatusPeriodMs = 50;
 constexpr const char* kNotice = "Caution ! Don't power off during upload the Software.";
+constexpr const char* kConnecting = "Connecting...";
+// While an earlier job's box is open, that job holds the engine and this
+// one waits for the user to close the box.
+constexpr const char* kWaitForEarlierBox = "Waiting for the last message...";
 
 }  // namespace
 
@@ -60,7 +65,7 @@ void CcheckBox::OnUploadOK() {
     if (m_lastPhase != 0) return;  // one job per dialog
 
     SetTimer(kStatusTimer, kStatusPeriodMs, nullptr);
-    m_phaseText.SetWindowText("Connecting...");
+    m_phaseText.SetWindowText(kConnecting);
     m_noticeText.SetWindowText(kNotice);
     m_progressBar.SetRange(0, static_cast<short>(kProgressFull));
     m_lastPhase = kPhaseIdle;
@@ -69,6 +74,8 @@ void CcheckBox::OnUploadOK() {
     m_uploader.SetApplicationFiles(m_imageFirst, m_imageSecond);
     m_uploader.SetPort(m_portName);
     AfxBeginThread(UploadThreadProc, &m_uploader, THREAD_PRIORITY_IDLE, 0, 0, nullptr);
+    m_worker = velstro::gui::LastWorkerStarted();
+    ShowWaitForEarlierJob();
 }
 
 void CcheckBox::OnUploadCancel() {
@@ -78,7 +85,7 @@ void CcheckBox::OnUploadCancel() {
 }
 
 void CcheckBox::OnUploadTimer(UINT_PTR nIDEvent) {
-    if (m_lastPhase != 0) {
+    if (m_lastPhase != 0 && !ShowWaitForEarlierJob()) {
         int progress = 0;
         const int phase = m_uploader.GetStatus(progress);
         if (phase == m_lastPhase) {
@@ -101,4 +108,19 @@ void CcheckBox::ShowPhase(int phase) {
         m_progressBar.SetRange(0, static_cast<short>(kProgressFull));
         m_progressBar.SetPos(0);
     }
+}
+
+bool CcheckBox::ShowWaitForEarlierJob() {
+    const bool waiting = velstro::gui::WorkerBoxOpenBefore(m_worker);
+    const bool waitEnds = m_waitShown && !waiting;
+    if (waiting && !m_waitShown) {
+        m_phaseText.SetWindowText(kWaitForEarlierBox);
+        velstro::gui::BringWorkerBoxesToFront();
+    } else if (waitEnds) {
+        // The earlier job lets go; this one starts as after OK.
+        m_phaseText.SetWindowText(kConnecting);
+        m_lastPhase = kPhaseIdle;
+    }
+    m_waitShown = waiting;
+    return waiting || waitEnds;
 }

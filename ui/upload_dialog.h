@@ -49,4 +49,11 @@ class CcheckBox : public CDialog {
 
   private:
     void ShowPhase(int phase);
+    // True when the tick is taken by the wait for an earlier job's box.
+    bool ShowWaitForEarlierJob();
+
+    // The worker that runs this dialog's job (AfxBeginThread's order), and
+    // whether the dialog says that the job waits for an earlier job's box.
+    std::uint64_t m_worker = 0;
+    bool m_waitShown = false;
 };

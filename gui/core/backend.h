@@ -138,6 +138,14 @@ class Backend {
     // Ends every running modal loop; later ones end at once.
     virtual void EndAllModalLoops() = 0;
 
+    // Brings the boxes that workers wait on (ShowMessageBox) to the front.
+    virtual void RaiseWorkerBoxes() {}
+
+    // Calls ready on the UI thread, from every modal loop, whenever the
+    // descriptor can be read, for as long as the backend lives. Where the
+    // windowing system cannot wait on descriptors this does nothing.
+    virtual void WatchDescriptor(int /*descriptor*/, std::function<void()> /*ready*/) {}
+
     // Registers the system's common control classes where the windowing
     // system has such a step.
     virtual void RegisterCommonControls() {}

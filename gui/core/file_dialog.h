@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/core/backend.h"
@@ -43,4 +44,10 @@ class CFileDialog {
 namespace velstro::gui {
 // Splits a filter text of the form "Name|*.a;*.b|Other|*.c||".
 std::vector<FileFilter> ParseFileFilter(const std::string& filter);
+
+// Whether a file's name (bytes, in whatever encoding the system gave it)
+// matches a filter pattern: '*' stands for any run of bytes, '?' for one,
+// and letters match in either case, as the file dialogs of the platform
+// the program comes from match them.
+bool MatchesFilterPattern(std::string_view pattern, std::string_view name);
 }  // namespace velstro::gui

@@ -45,20 +45,29 @@ void InstallGuiServices() {
     services.showMessage = ShowEngineMessage;
     services.endProgram = EndProgramFromAnyThread;
     // "Port Open Error" says nothing of the reason: standard error does.
+    // The program then ends with 1 even when the user closes the main
+    // dialog before that box.
     services.openPort = [open = services.openPort](const std::string& name) {
         platform::OpenResult result = open(name);
-        if (!result.port)
+        if (!result.port) {
             std::fprintf(stderr, "velstro: %s\n", platform::DescribeOpenFailure(result).c_str());
+            SetExitCode(1);
+        }
         return result;
     };
     platform::InstallServices(std::move(services));
 }
 
 bool StartPlatformWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    if (priority <= THREAD_PRIORITY_IDLE) {
-        return platform::StartIdleWorker([proc, param] { proc(param); });
-    }
-    std::thread(proc, param).detach();
+    // Called by AfxBeginThread on the UI thread: the worker takes the
+    // number that it was just given.
+    const std::uint64_t number = LastWorkerStarted();
+    auto body = [proc, param, number] {
+        BecomeWorker(number);
+        proc(param);
+    };
+    if (priority <= THREAD_PRIORITY_IDLE) return platform::StartIdleWorker(std::move(body));
+    std::thread(std::move(body)).detach();
     return true;
 }
 

@@ -1,11 +1,14 @@
 #include "gui/core/message_box.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "gui/core/executable_title.h"
 #include "gui/core/runtime.h"
+#include "gui/core/thread.h"
 #include "gui/core/win_app.h"
 
 namespace {
@@ -35,7 +38,48 @@ class PendingAnswer {
     int answer_ = 0;
 };
 
+// The workers whose boxes are open (or on their way to the UI thread), one
+// entry per box; 0 for a thread that AfxBeginThread did not start.
+class OpenWorkerBoxes {
+  public:
+    void Add(std::uint64_t worker) {
+        std::lock_guard lock(mutex_);
+        workers_.push_back(worker);
+    }
+    void Remove(std::uint64_t worker) {
+        std::lock_guard lock(mutex_);
+        auto it = std::find(workers_.begin(), workers_.end(), worker);
+        if (it != workers_.end()) workers_.erase(it);
+    }
+    bool AnyBefore(std::uint64_t number) {
+        std::lock_guard lock(mutex_);
+        return std::any_of(workers_.begin(), workers_.end(),
+                           [number](std::uint64_t w) { return w != 0 && w < number; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::uint64_t> workers_;
+};
+
+OpenWorkerBoxes& OpenBoxes() {
+    static OpenWorkerBoxes boxes;
+    return boxes;
+}
+
 }  // namespace
+
+namespace velstro::gui {
+
+bool WorkerBoxOpenBefore(std::uint64_t number) {
+    return OpenBoxes().AnyBefore(number);
+}
+
+void BringWorkerBoxesToFront() {
+    CurrentBackend().RaiseWorkerBoxes();
+}
+
+}  // namespace velstro::gui
 
 int AfxMessageBox(const std::string& text, UINT type, UINT /*helpId*/) {
     namespace gui = velstro::gui;
@@ -45,9 +89,13 @@ int AfxMessageBox(const std::string& text, UINT type, UINT /*helpId*/) {
     if (gui::OnUiThread()) return gui::CurrentBackend().RunMessageBox(request);
 
     auto answer = std::make_shared<PendingAnswer>();
+    const std::uint64_t worker = gui::CurrentWorker();
+    OpenBoxes().Add(worker);
     gui::PostToUiThread([request, answer] {
         if (gui::ProgramEnding()) return;  // never answered: the caller ends with the program
         gui::CurrentBackend().ShowMessageBox(request, [answer](int id) { answer->Set(id); });
     });
-    return answer->Wait();
+    const int id = answer->Wait();
+    OpenBoxes().Remove(worker);
+    return id;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "gui/core/win_types.h"
@@ -16,3 +17,15 @@ inline constexpr UINT MB_ICONINFORMATION = 0x0040;
 // can no longer be shown (the program is ending) holds its caller until the
 // program has ended.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK, UINT helpId = 0);
+
+namespace velstro::gui {
+
+// Whether a box is open that a worker started before worker `number`
+// (AfxBeginThread's order) waits on: such a worker holds the engine, and a
+// later job waits for it.
+bool WorkerBoxOpenBefore(std::uint64_t number);
+
+// Brings the boxes that workers wait on to the front.
+void BringWorkerBoxesToFront();
+
+}  // namespace velstro::gui

@@ -10,8 +10,9 @@ namespace {
 struct Runtime {
     std::atomic<Backend*> backend{nullptr};
     std::thread::id uiThread;
-    bool ending = false;
-    int exitCode = 0;
+    // Set on the UI thread; the exit code also by a worker that failed.
+    std::atomic<bool> ending{false};
+    std::atomic<int> exitCode{0};
 };
 
 Runtime& State() {
@@ -57,6 +58,11 @@ bool ProgramEnding() {
 
 int ProgramExitCode() {
     return State().exitCode;
+}
+
+void SetExitCode(int exitCode) {
+    Runtime& state = State();
+    if (!state.ending) state.exitCode = exitCode;
 }
 
 }  // namespace velstro::gui

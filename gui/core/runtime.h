@@ -31,4 +31,8 @@ void EndProgram(int exitCode);
 bool ProgramEnding();
 int ProgramExitCode();
 
+// Any thread: the program ends with exitCode, whichever way it ends, unless
+// EndProgram has given its own first.
+void SetExitCode(int exitCode);
+
 }  // namespace velstro::gui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "gui/core/win_types.h"
 
 // Worker threads.
@@ -15,3 +17,16 @@ inline constexpr int THREAD_PRIORITY_NORMAL = 0;
 // false when no thread could be started.
 bool AfxBeginThread(AFX_THREADPROC proc, void* param, int priority = THREAD_PRIORITY_NORMAL,
                     UINT stackSize = 0, UINT createFlags = 0, void* securityAttributes = nullptr);
+
+namespace velstro::gui {
+
+// Workers are numbered from 1 in the order in which AfxBeginThread starts
+// them, so that a box can tell which job it belongs to.
+// The number of the worker started last; 0 before the first.
+std::uint64_t LastWorkerStarted();
+// On a worker: its number; 0 on any other thread.
+std::uint64_t CurrentWorker();
+// Called on the new thread, before the worker's procedure, by what starts it.
+void BecomeWorker(std::uint64_t number);
+
+}  // namespace velstro::gui

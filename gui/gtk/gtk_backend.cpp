@@ -1,7 +1,11 @@
 #include "gui/gtk/gtk_backend.h"
 
+#include <glib-unix.h>
+
+#include <algorithm>
 #include <utility>
 
+#include "gui/core/file_dialog.h"
 #include "gui/core/gui_services.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_types.h"
@@ -29,7 +33,157 @@ double ScreenDpi() {
     return screen != nullptr ? gdk_screen_get_resolution(screen) : 96.0;
 }
 
+// What the window manager offers on a message box (a dialog without
+// minimise and maximise boxes), and on the file dialog, which may also be
+// resized.
+constexpr WindowFunctions kMessageBoxDialog{false, false, false};
+constexpr WindowFunctions kResizableDialog{false, false, true};
+
+// One filter entry of the file dialog. GTK's own patterns are matched
+// case-sensitively against the UTF-8 display name, which misses "x.Bin" and
+// every name that is not UTF-8; ours match the name's bytes in any case.
+GtkFileFilter* NewFileFilter(const FileFilter& entry) {
+    GtkFileFilter* filter = gtk_file_filter_new();  // the chooser takes it over
+    gtk_file_filter_set_name(filter, entry.name.c_str());
+    using Patterns = std::vector<std::string>;
+    auto patterns = std::make_unique<Patterns>(entry.patterns);  // goes with the filter
+    gtk_file_filter_add_custom(
+        filter,
+        static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME),
+        +[](const GtkFileFilterInfo* info, gpointer data) -> gboolean {
+            std::string name;
+            if (info->filename != nullptr) {
+                CharsRef base(g_path_get_basename(info->filename));
+                name = base.get();
+            } else if (info->display_name != nullptr) {
+                name = info->display_name;
+            }
+            for (const std::string& pattern : *static_cast<Patterns*>(data)) {
+                if (MatchesFilterPattern(pattern, name)) return TRUE;
+            }
+            return FALSE;
+        },
+        patterns.release(),
+        +[](gpointer data) { std::unique_ptr<Patterns>(static_cast<Patterns*>(data)); });
+    return filter;
+}
+
 }  // namespace
+
+void OfferWindowFunctions(GtkWidget* window, WindowFunctions offered) {
+    int functions = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
+    int decorations = GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU;
+    if (offered.minimize) {
+        functions |= GDK_FUNC_MINIMIZE;
+        decorations |= GDK_DECOR_MINIMIZE;
+    }
+    if (offered.maximize) {
+        functions |= GDK_FUNC_MAXIMIZE;
+        decorations |= GDK_DECOR_MAXIMIZE;
+    }
+    if (offered.resize) {
+        functions |= GDK_FUNC_RESIZE;
+        decorations |= GDK_DECOR_RESIZEH;
+    }
+    // The window manager reads them from the system's window, which exists
+    // only once the widget is realised.
+    g_object_set_data(G_OBJECT(window), "velstro-functions", GINT_TO_POINTER(functions));
+    g_object_set_data(G_OBJECT(window), "velstro-decorations", GINT_TO_POINTER(decorations));
+    auto apply = +[](GtkWidget* widget, gpointer) {
+        GdkWindow* surface = gtk_widget_get_window(widget);
+        if (surface == nullptr) return;
+        gdk_window_set_functions(surface,
+                                 static_cast<GdkWMFunction>(GPOINTER_TO_INT(
+                                     g_object_get_data(G_OBJECT(widget), "velstro-functions"))));
+        gdk_window_set_decorations(
+            surface, static_cast<GdkWMDecoration>(GPOINTER_TO_INT(
+                         g_object_get_data(G_OBJECT(widget), "velstro-decorations"))));
+    };
+    g_signal_connect(window, "realize", G_CALLBACK(apply), nullptr);
+    if (gtk_widget_get_realized(window)) apply(window, nullptr);
+}
+
+void FitOnScreen(GtkWindow* window) {
+    // GTK sizes the file dialog to what its contents would like, and a long
+    // folder name beside its list asks for more than any screen has. The
+    // largest size allowed is the screen's work area, less the window
+    // manager's frame.
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display != nullptr ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (monitor == nullptr && display != nullptr) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor == nullptr) return;
+    GdkRectangle area{0, 0, 0, 0};
+    gdk_monitor_get_workarea(monitor, &area);
+    constexpr int kFrame = 32;  // room for the title bar and borders
+    GdkGeometry largest{};
+    largest.max_width = std::max(area.width - kFrame, 320);
+    largest.max_height = std::max(area.height - kFrame, 240);
+    gtk_window_set_geometry_hints(window, nullptr, &largest, GDK_HINT_MAX_SIZE);
+    LetScrolledWindowsNarrow(GTK_WIDGET(window));
+    ShortenLongLabels(GTK_WIDGET(window));
+}
+
+void ShortenLongLabels(GtkWidget* widget) {
+    // The folder buttons above the list and the sidebar's entry for the
+    // working folder show a folder's whole name, and a window is never
+    // narrower than its widest label: names longer than a line of the list
+    // lose their middle instead. Both rows are rebuilt as the user moves, so
+    // whatever a container takes in later is shortened too.
+    constexpr int kLongestLabelChars = 48;
+    if (GTK_IS_LABEL(widget)) {
+        GtkLabel* label = GTK_LABEL(widget);
+        if (gtk_label_get_ellipsize(label) != PANGO_ELLIPSIZE_NONE ||
+            gtk_label_get_line_wrap(label) ||
+            g_utf8_strlen(gtk_label_get_text(label), -1) <= kLongestLabelChars) {
+            return;
+        }
+        gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_MIDDLE);
+        gtk_label_set_width_chars(label, kLongestLabelChars / 2);
+        gtk_label_set_max_width_chars(label, kLongestLabelChars);
+        // A width asked for by the label's owner would hold it at full length.
+        int width = -1, height = -1;
+        gtk_widget_get_size_request(widget, &width, &height);
+        if (width > 0) gtk_widget_set_size_request(widget, -1, height);
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    if (g_object_get_data(G_OBJECT(widget), "velstro-shortens") == nullptr) {
+        g_object_set_data(G_OBJECT(widget), "velstro-shortens", GINT_TO_POINTER(1));
+        g_signal_connect(widget, "add", G_CALLBACK(+[](GtkContainer*, GtkWidget* child, gpointer) {
+                             // Once its owner has filled it in.
+                             g_idle_add_full(
+                                 G_PRIORITY_HIGH_IDLE,
+                                 +[](gpointer data) -> gboolean {
+                                     ShortenLongLabels(GTK_WIDGET(data));
+                                     return G_SOURCE_REMOVE;
+                                 },
+                                 g_object_ref(child), g_object_unref);
+                         }),
+                         nullptr);
+    }
+    gtk_container_forall(
+        GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer) { ShortenLongLabels(child); },
+        nullptr);
+}
+
+void LetScrolledWindowsNarrow(GtkWidget* widget) {
+    // A list that never scrolls sideways is as wide as its widest row (the
+    // sidebar's entry for the working folder shows its whole name); let
+    // such lists scroll instead.
+    if (GTK_IS_SCROLLED_WINDOW(widget)) {
+        GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(widget);
+        GtkPolicyType horizontal = GTK_POLICY_AUTOMATIC, vertical = GTK_POLICY_AUTOMATIC;
+        gtk_scrolled_window_get_policy(scrolled, &horizontal, &vertical);
+        if (horizontal == GTK_POLICY_NEVER)
+            gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_EXTERNAL, vertical);
+        gtk_scrolled_window_set_propagate_natural_width(scrolled, FALSE);
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            +[](GtkWidget* child, gpointer) { LetScrolledWindowsNarrow(child); }, nullptr);
+    }
+}
 
 GtkBackend::GtkBackend() {
     GObjectRef<GtkCssProvider> compact(gtk_css_provider_new());
@@ -41,7 +195,8 @@ GtkBackend::GtkBackend() {
 }
 
 GtkBackend::~GtkBackend() {
-    for (GtkWidget* box : workerBoxes_) gtk_widget_destroy(box);
+    watches_.clear();
+    workerBoxes_.clear();
     while (g_source_remove_by_user_data(this)) {
     }
 }
@@ -114,6 +269,7 @@ GtkWidget* GtkBackend::NewMessageBox(const MessageBoxRequest& request, GtkWindow
     }
     gtk_window_set_position(GTK_WINDOW(box),
                             parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    OfferWindowFunctions(box, kMessageBoxDialog);
     return box;
 }
 
@@ -121,7 +277,7 @@ int GtkBackend::RunMessageBox(const MessageBoxRequest& request) {
     TopLevelRef box(NewMessageBox(request, TopWindow(), true));
     gtk_window_set_modal(GTK_WINDOW(box.get()), TRUE);
     MainLoopRef loop(g_main_loop_new(nullptr, FALSE));
-    // OK and the close box both end the box with IDOK.
+    // OK, Enter, Esc and the close box all end the box with IDOK.
     g_signal_connect_swapped(box.get(), "response", G_CALLBACK(g_main_loop_quit), loop.get());
     gtk_widget_show_all(box.get());
     RunModalLoop(GTK_WINDOW(box.get()), loop.get());
@@ -131,31 +287,49 @@ int GtkBackend::RunMessageBox(const MessageBoxRequest& request) {
 void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) {
     // Not destroyed with the dialog under it: the worker waits for an answer
     // even when the user has left that dialog meanwhile.
-    GtkWidget* box = NewMessageBox(request, TopWindow(), false);
+    TopLevelRef held(NewMessageBox(request, TopWindow(), false));
+    GtkWidget* box = held.get();
     // A group of its own keeps the box out of the modal dialog's grab, so
     // both the box and the dialog under it take the user's input.
     GObjectRef<GtkWindowGroup> group(gtk_window_group_new());
     gtk_window_group_add_window(group.get(), GTK_WINDOW(box));
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
-    workerBoxes_.insert(box);
+    workerBoxes_.emplace(box, std::move(held));
 
     struct Pending {
         GtkBackend* backend;
         std::function<void(int)> done;
     };
     auto pending = std::make_unique<Pending>(Pending{this, std::move(done)});
+    // Every way out (OK, Enter, Esc, the close box) is a response; the box
+    // goes with the last reference, ours.
     g_signal_connect_data(
         box, "response", G_CALLBACK(+[](GtkWidget* widget, gint, gpointer data) {
             auto* answer = static_cast<Pending*>(data);
-            answer->backend->workerBoxes_.erase(widget);
             auto answerCaller = std::move(answer->done);
-            gtk_widget_destroy(widget);  // frees answer
+            answer->backend->workerBoxes_.erase(widget);  // frees answer
             answerCaller(IDOK);
         }),
         pending.release(),
         +[](gpointer data, GClosure*) { std::unique_ptr<Pending>(static_cast<Pending*>(data)); },
         GConnectFlags{});
     gtk_widget_show_all(box);
+}
+
+void GtkBackend::WatchDescriptor(int descriptor, std::function<void()> ready) {
+    if (descriptor < 0) return;
+    auto& call = watchers_.emplace_back(std::make_unique<std::function<void()>>(std::move(ready)));
+    watches_.emplace_back(g_unix_fd_add(
+        descriptor, G_IO_IN,
+        +[](gint, GIOCondition, gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_CONTINUE;
+        },
+        call.get()));
+}
+
+void GtkBackend::RaiseWorkerBoxes() {
+    for (const auto& [box, held] : workerBoxes_) gtk_window_present(GTK_WINDOW(box));
 }
 
 std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& request) {
@@ -168,18 +342,20 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
     TopLevelRef chooser(gtk_file_chooser_dialog_new(
         request.open ? "Open" : "Save As", TopWindow(), action, "_Cancel", GTK_RESPONSE_CANCEL,
         request.open ? "_Open" : "_Save", kChooseResponse, nullptr));
+    GtkWindow* window = GTK_WINDOW(chooser.get());
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser.get());
     gtk_dialog_set_default_response(GTK_DIALOG(chooser.get()), kChooseResponse);
     gtk_file_chooser_set_local_only(files, TRUE);
-    gtk_window_set_modal(GTK_WINDOW(chooser.get()), TRUE);
+    gtk_window_set_modal(window, TRUE);
+    OfferWindowFunctions(chooser.get(), kResizableDialog);
+    FitOnScreen(window);
     for (const FileFilter& entry : request.filters) {
-        GtkFileFilter* filter = gtk_file_filter_new();  // the chooser takes it over
-        gtk_file_filter_set_name(filter, entry.name.c_str());
-        for (const std::string& pattern : entry.patterns) {
-            gtk_file_filter_add_pattern(filter, pattern.c_str());
-        }
-        gtk_file_chooser_add_filter(files, filter);
+        gtk_file_chooser_add_filter(files, NewFileFilter(entry));
     }
+    // The dialog opens in the working folder, where a name typed without a
+    // folder is looked for, not in the chooser's "Recent" view.
+    CharsRef workingFolder(g_get_current_dir());
+    gtk_file_chooser_set_current_folder(files, workingFolder.get());
     if (!request.fileName.empty()) {
         gtk_file_chooser_set_current_name(files, request.fileName.c_str());
     }
@@ -199,8 +375,10 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
     gtk_widget_show_all(chooser.get());
     for (;;) {
         response = GTK_RESPONSE_NONE;
-        RunModalLoop(GTK_WINDOW(chooser.get()), loop.get());
+        RunModalLoop(window, loop.get());
         if (response != kChooseResponse || ProgramEnding()) return std::nullopt;
+        // The name as the system has it, in whatever encoding: the display
+        // name would replace the bytes that are not UTF-8.
         CharsRef name(gtk_file_chooser_get_filename(files));
         if (!name) continue;  // nothing chosen yet
         if (g_file_test(name.get(), G_FILE_TEST_IS_DIR)) {

@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,19 @@
 #include "gui/gtk/gtk_icons.h"
 
 namespace velstro::gui::gtk {
+
+// What the window manager offers on a window besides moving and closing it.
+struct WindowFunctions {
+    bool minimize;
+    bool maximize;
+    bool resize;
+};
+void OfferWindowFunctions(GtkWidget* window, WindowFunctions offered);
+
+// Keeps a window that sizes itself to its contents within the screen.
+void FitOnScreen(GtkWindow* window);
+void LetScrolledWindowsNarrow(GtkWidget* widget);
+void ShortenLongLabels(GtkWidget* widget);
 
 // The backend on GTK 3. Each modal dialog or box runs a nested main loop;
 // posts from other threads wake the default main context once.
@@ -28,6 +43,8 @@ class GtkBackend : public Backend {
     std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
     bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
     void EndAllModalLoops() override;
+    void RaiseWorkerBoxes() override;
+    void WatchDescriptor(int descriptor, std::function<void()> ready) override;
     void WakeUiThread() override;
     int SystemMetric(int index) const override;
 
@@ -55,7 +72,9 @@ class GtkBackend : public Backend {
     std::set<int> styled_;
     std::vector<GObjectRef<GtkCssProvider>> styles_;
     IconCache icons_;
-    std::set<GtkWidget*> workerBoxes_;  // open boxes that a worker waits on
+    std::map<GtkWidget*, TopLevelRef> workerBoxes_;  // open boxes that a worker waits on
+    std::vector<std::unique_ptr<std::function<void()>>> watchers_;
+    std::vector<SourceId> watches_;
 };
 
 }  // namespace velstro::gui::gtk

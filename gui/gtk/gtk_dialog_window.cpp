@@ -45,6 +45,10 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, const DialogTemplate& dial
     gtk_window_set_title(window, std::string(dialog.caption).c_str());
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    // The window manager offers the boxes that the template asks for and no
+    // others; the dialog's size is fixed.
+    OfferWindowFunctions(window_.get(), {(dialog.style & kStyleMinimizeBox) != 0,
+                                         (dialog.style & kStyleMaximizeBox) != 0, false});
     GtkStyleContext* style = gtk_widget_get_style_context(window_.get());
     gtk_style_context_add_class(style, "velstro-dialog");
     gtk_style_context_add_class(style, ("velstro-dialog-" + std::to_string(dialog.id)).c_str());
@@ -157,7 +161,7 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
     const int width = control.kind == ControlKind::kIcon ? -1 : units_.X(control.cx);
     gtk_widget_set_size_request(widget, width, height);
     if (control.id != kNoControlId)
-        controls_[control.id] = Control{&control, widget, {}, 0, 100, 0};
+        controls_[control.id] = Control{&control, widget, {}, {}, 0, 100, 0};
     return widget;
 }
 
@@ -211,8 +215,10 @@ std::string GtkDialogWindow::GetText(int id) const {
     const Control* control = Find(id);
     if (control == nullptr) return {};
     switch (control->source->kind) {
-        case ControlKind::kEdit:
-            return gtk_entry_get_text(GTK_ENTRY(control->widget));
+        case ControlKind::kEdit: {
+            std::string shown = gtk_entry_get_text(GTK_ENTRY(control->widget));
+            return shown == Displayable(control->setText) ? control->setText : shown;
+        }
         case ControlKind::kComboBox: {
             const int selected = gtk_combo_box_get_active(GTK_COMBO_BOX(control->widget));
             return selected >= 0 ? control->items[static_cast<std::size_t>(selected)]
@@ -236,6 +242,7 @@ void GtkDialogWindow::SetText(int id, const std::string& text) {
     if (control == nullptr) return;
     switch (control->source->kind) {
         case ControlKind::kEdit:
+            control->setText = text;
             gtk_entry_set_text(GTK_ENTRY(control->widget), Displayable(text).c_str());
             break;
         case ControlKind::kStatic:

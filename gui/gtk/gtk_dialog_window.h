@@ -47,6 +47,9 @@ class GtkDialogWindow final : public DialogPeer {
         const ControlTemplate* source;
         GtkWidget* widget;               // owned by the layout
         std::vector<std::string> items;  // combo box entries, in list order
+        // The edit box's text as last set: a name that is not UTF-8 is shown
+        // altered, and reads back as set while the user leaves it so.
+        std::string setText;
         int lower = 0, upper = 100, pos = 0;
         int shownFilled = -1, shownWidth = -1;  // what the bar shows, in pixels
     };

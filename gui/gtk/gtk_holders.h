@@ -32,11 +32,25 @@ struct CharsFree {
 using CharsRef = std::unique_ptr<gchar, CharsFree>;
 
 // A top-level window or dialog that we created; its container owns the
-// rest of the widgets.
-struct WidgetDestroy {
-    void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
+// rest of the widgets. The toolkit may destroy such a window before we do
+// (a GtkDialog destroys itself on Esc and on its close box), so we keep a
+// reference of our own: the object stays valid until we let go, destroying
+// an already destroyed window is harmless, and the reference then goes.
+struct TopLevelRelease {
+    void operator()(GtkWidget* widget) const {
+        gtk_widget_destroy(widget);
+        g_object_unref(widget);
+    }
 };
-using TopLevelRef = std::unique_ptr<GtkWidget, WidgetDestroy>;
+class TopLevelRef : public std::unique_ptr<GtkWidget, TopLevelRelease> {
+  public:
+    TopLevelRef() = default;
+    // Takes a new top-level window as gtk_window_new and the dialog
+    // constructors return it.
+    explicit TopLevelRef(GtkWidget* widget)
+        : std::unique_ptr<GtkWidget, TopLevelRelease>(
+              widget != nullptr ? static_cast<GtkWidget*>(g_object_ref_sink(widget)) : nullptr) {}
+};
 
 // An event source of the default main context, removed when the owner goes.
 class SourceId {

@@ -157,7 +157,19 @@ TEST_F(UploadJobTest, AbortBeforeThePortIsOpenCancelsTheJob) {
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(g_phase.load(), kPhaseIdle);
     EXPECT_EQ(g_portOpen.load(), 0);
-    EXPECT_EQ(line->closeCalls.load(), 1);
+    EXPECT_EQ(port, nullptr) << "a cancelled job must not even open the port";
+}
+
+// Cancelled while it waited behind an earlier job: no box, no port, and in
+// particular no "Port Open Error" that would end the program.
+TEST_F(UploadJobTest, JobCancelledBehindAnotherNeitherChecksFilesNorOpensThePort) {
+    portMissing = true;
+    loaderPath = "/nonexistent/h8s_user.bin";
+    Arm();
+    uploader.Abort();
+    UploadThreadProc(&uploader);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(endCodes.empty());
 }
 
 TEST_F(UploadJobTest, AbortAfterTheJobChangesNothingForTheNext) {

@@ -1,7 +1,10 @@
 #!/bin/bash
 # The desktop program in a real X server (Xvfb), driven like a user with
-# xdotool: one whole upload against velstro-devsim, then a run without a
-# port. Screenshots of the dialogs go to the output folder.
+# xdotool: --help and --version without a display, one whole upload against
+# velstro-devsim, a run without a port, an image chosen in the file dialog
+# by a name that is not UTF-8, a second job behind the first job's box, the
+# main dialog closed under "Port Open Error", and SIGTERM during a job.
+# Screenshots of the dialogs go to the output folder.
 #
 # Usage: velstro_under_xvfb.sh VELSTRO DEVSIM OUTPUT_DIR
 # Exit status 77 (skipped) when Xvfb, xdotool, xwininfo or ImageMagick's
@@ -11,6 +14,20 @@ set -u
 VELSTRO=$(realpath "$1")
 DEVSIM=$(realpath "$2")
 OUT=$(realpath -m "$3")
+
+echo "--- --help and --version answer without a display"
+for option in --help --version; do
+    got=$(env -u DISPLAY "$VELSTRO" "$option" 2>&1)
+    status=$?
+    [ "$status" -eq 0 ] || { echo "FAIL: velstro $option ended with $status: $got" >&2; exit 1; }
+    case $option in
+    --help) expected="Usage: velstro" ;;
+    --version) expected="velstro 1." ;;
+    esac
+    [ "${got#"$expected"}" != "$got" ] ||
+        { echo "FAIL: velstro $option printed '$got', expected it to start with '$expected'" >&2; exit 1; }
+done
+echo "both answered"
 
 # shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
@@ -86,8 +103,110 @@ import -window root "$OUT/port-open-error.png"
 press "$box" Return
 expect_exit "$APP" 1
 
-left=$(find "$HOME" | sort | diff "$WORK/home.before" - | grep '^>')
-[ -z "$left" ] || fail "the program left files behind in HOME: $left"
-[ -z "$(find "$HOME" -type f)" ] || fail "the program wrote into HOME: $(find "$HOME" -type f)"
+echo "--- a name in another encoding, chosen in the file dialog, reaches the device"
+# Latin-1 "café_été.bin" beside "a.Bin" (a mixed case), the loader and a
+# text file. The dialog opens in the working folder and lists a.Bin, the
+# Latin-1 name and h8s_user.bin in this order; the second is the image.
+raw="$WORK/raw"
+latin1=$(printf 'caf\xe9_\xe9t\xe9.bin')
+mkdir -p "$raw"
+cp "$WORK/run/h8s_user.bin" "$raw/"
+head -c 262144 /dev/urandom >"$raw/$latin1"
+head -c 262144 /dev/urandom >"$raw/a.Bin"
+echo "not an image" >"$raw/notes.txt"
+start_devsim --as COM1 --save "$WORK/saved-raw.bin" --once
+start_velstro "$raw" "$WORK/velstro3.log"
+main=$MAIN
+click_du "$main" 72 75 320 200           # Application Program
+chooser=$(wait_window Open) || fail "Application Program opened no file dialog"
+sleep 1                                  # the list fills in
+import -window "$chooser" "$OUT/file-dialog.png"
+press "$chooser" Home
+press "$chooser" Down
+press "$chooser" Return
+wait_gone "$chooser" || fail "the file dialog stayed open"
+click_du "$main" 181 75 320 200
+press "$main" Tab
+press "$main" Down                       # COM1
+click_du "$main" 262 15 320 200          # Start
+progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
+click_du "$progress" 154 14 186 95       # OK
+box=$(wait_window velstro "$main") || fail "no completion box appeared"
+press "$box" Return
+wait_gone "$box" || fail "the completion box stayed"
+reap "$SIM" || fail "velstro-devsim saw no complete job: $(cat "$WORK/devsim.out")"
+cmp -s "$WORK/saved-raw.bin" "$raw/$latin1" ||
+    fail "the device holds other bytes than the Latin-1 file's (the dialog did not open in the working folder, a.Bin or the Latin-1 name was not listed, or the name was altered)"
+echo "the device holds the bytes of the file with the Latin-1 name"
+
+echo "--- a second job waits for the first job's box and says so"
+start_devsim --as COM1 --serve --save "$WORK/saved-second.bin"
+press "$progress" Escape                 # out of the first job's dialog
+wait_gone "$progress" || fail "Cancel did not end the progress dialog"
+click_du "$main" 262 15 320 200          # Start
+progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
+click_du "$progress" 154 14 186 95       # OK: a job that completes
+box=$(wait_window velstro "$main") || fail "no completion box appeared"
+press "$progress" Escape                 # Cancel; the job's box stays open
+wait_gone "$progress" || fail "Cancel did not end the progress dialog"
+click_du "$main" 262 15 320 200          # Start
+progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
+click_du "$progress" 154 14 186 95       # OK: the first job still holds the engine
+sleep 1
+[ "$(xdotool getwindowfocus)" = "$box" ] ||
+    fail "the earlier job's box was not brought to the front (focus on $(xdotool getwindowfocus), box $box)"
+xdotool windowmove "$box" 0 0            # to see the dialog under it
+sleep 0.3
+import -window "$progress" "$OUT/progress-waiting.png"
+press "$box" Return                      # the second job may go now
+wait_gone "$box" || fail "the completion box stayed"
+box=$(wait_window velstro "$main") || fail "the second job did not complete"
+press "$box" Return
+wait_gone "$box" || fail "the completion box stayed"
+press "$progress" Escape
+wait_gone "$progress" || fail "Cancel did not end the progress dialog"
+click_du "$main" 262 37 320 200          # Cancel in the main dialog
+expect_exit "$APP" 0
+kill "$SIM" 2>/dev/null
+reap "$SIM"
+cmp -s "$WORK/saved-second.bin" "$raw/$latin1" || fail "the second job did not deliver the image"
+echo "the second job waited for the box and then completed"
+
+echo "--- the main dialog closed under Port Open Error: the program ends with 1"
+start_velstro "$WORK/run" "$WORK/velstro4.log"
+main=$MAIN
+click_du "$main" 181 75 320 200
+xdotool type --delay 10 image.bin
+click_du "$main" 262 15 320 200          # Start, no port chosen
+progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
+click_du "$progress" 154 14 186 95       # OK
+box=$(wait_window velstro "$main") || fail "no Port Open Error box appeared"
+press "$progress" Escape                 # the progress dialog, then the main
+wait_gone "$progress" || fail "Cancel did not end the progress dialog"
+click_du "$main" 262 37 320 200
+expect_exit "$APP" 1
+
+echo "--- SIGTERM during a job: the port is let go and the program ends with 143"
+start_devsim --as COM1 --serve --echo-delay-ms 2
+start_velstro "$WORK/run" "$WORK/velstro5.log"
+main=$MAIN
+click_du "$main" 181 75 320 200
+xdotool type --delay 10 image.bin
+press "$main" Tab
+press "$main" Down                       # COM1
+click_du "$main" 262 15 320 200          # Start
+progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
+click_du "$progress" 154 14 186 95       # OK: the loader takes seconds
+sleep 1
+flock -n -x "$PTY" true && fail "the job did not hold the port"
+kill -TERM "$APP"
+expect_exit "$APP" 143
+flock -n -x "$PTY" true || fail "the port is still held after SIGTERM"
+grep -q "ended by SIGTERM" "$WORK/velstro5.log" || fail "velstro did not say why it ended"
+kill "$SIM" 2>/dev/null
+reap "$SIM"
+echo "the port was free and the status 143"
+
+check_home
 echo "nothing was written to HOME"
 echo "PASS"

@@ -72,11 +72,10 @@ reap() {
 
 mkdir -p "$OUT" "$WORK/run" "$WORK/home" "$WORK/xdg"
 chmod 700 "$WORK/xdg"
-# A home that must stay as it is: the program keeps nothing between runs.
-# It has the folders that every desktop account has, which GTK's file
-# dialog would otherwise make.
+# An empty home that must stay so: the program keeps nothing between runs.
+# It starts without the folders a desktop account usually has, so that
+# whatever makes them is seen.
 export HOME="$WORK/home"
-mkdir -p "$HOME/.config/gtk-3.0" "$HOME/.local/share" "$HOME/.cache"
 find "$HOME" | sort >"$WORK/home.before"
 export XDG_RUNTIME_DIR="$WORK/xdg"
 export NO_AT_BRIDGE=1
@@ -99,11 +98,12 @@ export DISPLAY=":$display"
 head -c 3000 /dev/urandom >"$WORK/run/h8s_user.bin"
 head -c 300000 /dev/urandom >"$WORK/run/image.bin"
 
-# Waits up to $3 seconds (default 20) for a visible window whose name is
-# exactly $1 and that is not $2 ("none": any); prints its id.
+# Waits up to $3 seconds (default $WAIT_SECONDS, else 20) for a visible
+# window whose name is exactly $1 and that is not $2 ("none": any); prints
+# its id.
 wait_window() {
     local name=$1 other=${2:-none} id
-    for _ in $(seq $((${3:-20} * 10))); do
+    for _ in $(seq $((${3:-${WAIT_SECONDS:-20}} * 10))); do
         for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
             if [ "$id" != "$other" ]; then
                 echo "$id"
@@ -125,16 +125,71 @@ wait_gone() {
     return 1
 }
 
+# Sets X, Y, WIDTH and HEIGHT to window $1's place on the screen: the
+# window's own, inside any frame a window manager has put around it.
+window_area() {
+    local info
+    info=$(xwininfo -id "$1") || return 1
+    X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    WIDTH=$(awk '/^  Width/ {print $2}' <<<"$info")
+    HEIGHT=$(awk '/^  Height/ {print $2}' <<<"$info")
+}
+
 # Clicks window $1 at dialog units ($2, $3) of a template $4 x $5 units big.
 click_du() {
-    local WINDOW X Y WIDTH HEIGHT SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local X Y WIDTH HEIGHT
+    window_area "$1" || return 1
     xdotool mousemove --sync $((X + $2 * WIDTH / $4)) $((Y + $3 * HEIGHT / $5)) click 1
 }
 
-# Gives window $1 the keyboard and presses key $2 (no window manager here).
+# Gives window $1 the keyboard and presses key $2: through the window
+# manager when one runs, else directly.
 press() {
-    xdotool windowfocus --sync "$1" && xdotool key "$2"
+    if [ -n "${WM:-}" ]; then
+        xdotool windowactivate --sync "$1" && xdotool key "$2"
+    else
+        xdotool windowfocus --sync "$1" && xdotool key "$2"
+    fi
+}
+
+# Starts a window manager (openbox) when one is installed; sets WM. Without
+# one, the close box is stood in for by the delete request it sends.
+start_window_manager() {
+    command -v openbox >/dev/null || return 1
+    # A home of its own: its log and cache are not the program's doing.
+    mkdir -p "$WORK/wm-home"
+    HOME="$WORK/wm-home" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    WM=$!
+    PIDS+=($WM)
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    harness_fail "openbox did not start"
+}
+
+# The close box of window $1: the window manager's close, or the delete
+# request that it sends the window.
+close_box() {
+    if [ -n "${WM:-}" ] && command -v wmctrl >/dev/null; then
+        wmctrl -i -c "$1"
+    else
+        python3 "$(dirname "${BASH_SOURCE[0]}")/send_delete_request.py" "$1"
+    fi
+}
+
+# The home may hold only the empty folders that GTK's file dialog makes
+# (see the README), and no file.
+check_home() {
+    local left allowed="$HOME/.config $HOME/.config/gtk-3.0 $HOME/.local $HOME/.local/share"
+    left=$(find "$HOME" | sort | diff "$WORK/home.before" - | grep '^>' | sed 's/^> //' |
+        while read -r path; do
+            case " $allowed " in *" $path "*) [ -d "$path" ] && continue ;; esac
+            echo "$path"
+        done)
+    [ -z "$left" ] || fail "the program left files or folders behind in HOME: $left"
+    [ -z "$(find "$HOME" -type f)" ] || fail "the program wrote into HOME: $(find "$HOME" -type f)"
 }
 
 # Waits for process $1 and checks its exit status against $2.

@@ -6,6 +6,8 @@
 
 #include "gui/core/gui_services.h"
 #include "gui/core/message_box.h"
+#include "gui/core/runtime.h"
+#include "gui/core/thread.h"
 #include "gui/core/win_app.h"
 #include "platform/services.h"
 #include "res/resource.h"
@@ -86,6 +88,86 @@ TEST_F(WorkerMessagesTest, CancelUnderAWorkersBoxLeavesTheBoxForTheWorker) {
     backend.DismissWorkerBox().PressEscape();
 
     theApp.InitInstance();
+    worker_.join();
+    EXPECT_TRUE(dismissed_);
+}
+
+TEST_F(WorkerMessagesTest, NewJobSaysItWaitsWhileTheEarlierJobsBoxIsOpen) {
+    constexpr const char* kWaiting = "Waiting for the last message...";
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
+        // The first job's worker has completed and waits on its box.
+        worker_ = std::thread([this, earlier = velstro::gui::LastWorkerStarted()] {
+            velstro::gui::BecomeWorker(earlier);
+            velstro::platform::CurrentServices().showMessage("UPLOAD  COMPLEATED !",
+                                                             MessageKind::kInformation);
+            dismissed_ = true;
+        });
+        g_phase = kPhaseFinished;
+        g_progress = 9728;
+    });
+    backend.AwaitPosted()
+        .Click(IDCANCEL)  // out of the first progress dialog, the box stays
+        .Click(IDOK)      // Start
+        .Click(IDOK)      // OK in the new progress dialog
+        .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), kWaiting); })
+        .Tick()
+        .Inspect([&] {
+            EXPECT_EQ(Top().GetText(IDC_PHASE), kWaiting) << "not the earlier job's phase";
+        });
+    backend.DismissWorkerBox()
+        .Inspect([&] {
+            worker_.join();
+            EXPECT_TRUE(dismissed_);
+        })
+        .Tick()
+        .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connecting..."); })
+        .Inspect([] { g_phase = kPhaseSynchronised; })
+        .Tick()
+        .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connect OK!"); })
+        .Click(IDCANCEL)
+        .PressEscape();
+
+    theApp.InitInstance();
+}
+
+TEST_F(WorkerMessagesTest, OwnJobsBoxIsNoReasonToWait) {
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
+        worker_ = std::thread([this, own = velstro::gui::LastWorkerStarted()] {
+            velstro::gui::BecomeWorker(own);
+            velstro::platform::CurrentServices().showMessage("Erase Error !!",
+                                                             MessageKind::kWarning);
+            dismissed_ = true;
+        });
+        g_phase = kPhaseErasing;
+    });
+    backend.AwaitPosted().Tick().Inspect([&] {
+        EXPECT_EQ(Top().GetText(IDC_PHASE), "Erase :") << "the dialog's own job is not waiting";
+    });
+    backend.DismissWorkerBox().Click(IDCANCEL).PressEscape();
+
+    theApp.InitInstance();
+    worker_.join();
+}
+
+TEST_F(WorkerMessagesTest, ClosingTheMainDialogUnderPortOpenErrorStillEndsWithOne) {
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
+        worker_ = std::thread([this] {
+            const auto& services = velstro::platform::CurrentServices();
+            if (!services.openPort("/dev/velstro-no-such-port").port)
+                services.showMessage("Port Open Error", MessageKind::kWarning);
+            dismissed_ = true;
+        });
+    });
+    // The main dialog ends while the box is still open.
+    backend.AwaitPosted().Click(IDCANCEL).PressEscape();
+
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_FALSE(velstro::gui::ProgramEnding());
+    EXPECT_EQ(velstro::gui::ProgramExitCode(), 1);
+
+    backend.DismissWorkerBox().Click(IDCANCEL);  // lets the worker go
+    CcheckBox dialog;
+    dialog.DoModal();
     worker_.join();
     EXPECT_TRUE(dismissed_);
 }
