@@ -92,7 +92,6 @@ files_velstro_cli=(
 files_velstro=(
     ./usr/bin/velstro ./usr/share/applications/velstro.desktop
     ./usr/share/doc/velstro/changelog.gz ./usr/share/doc/velstro/copyright
-    ./usr/share/man/man1/velstro.1.gz
     ./usr/share/icons/hicolor/16x16/apps/velstro.png
     ./usr/share/icons/hicolor/32x32/apps/velstro.png
     ./usr/share/icons/hicolor/48x48/apps/velstro.png
