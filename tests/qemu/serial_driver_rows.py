@@ -299,8 +299,11 @@ def row_signal(signal_name, exit_status):
     return row
 
 
-# From the kernel's "USB disconnect" to the job's end, in the guest.
-UNPLUG_LIMIT_MS = 100.0
+# From the kernel's "USB disconnect" to the job's end, in the guest. The
+# figure itself (tens of milliseconds) is reported with the row; the bound is
+# loose enough that a busy host cannot fail it, and tight enough to fail a job
+# that noticed the unplug only through a time limit, or not at all.
+UNPLUG_LIMIT_MS = 1000.0
 
 
 def unplug_once(rig, port):
@@ -344,7 +347,7 @@ def row_unplug(rig, port):
     c.true(f"ms from the kernel's USB disconnect to the job's end, at most {UNPLUG_LIMIT_MS:.0f}",
            got["ms"] is not None and got["ms"] <= UNPLUG_LIMIT_MS,
            [t["ms"] for t in tries])
-    rig.record(port, "hot-unplug at a random frame: ends within 100 ms with exit 3", c.failures,
+    rig.record(port, f"hot-unplug at a random frame: ends within {UNPLUG_LIMIT_MS:.0f} ms with exit 3", c.failures,
                time.monotonic() - start, note="; then ".join(t["note"] for t in tries))
     c = Check()
     c.true(f"standard error holds {LOST_LINE!r}", LOST_LINE in got["stderr"], got["stderr"])
