@@ -1,5 +1,6 @@
 #include "engine/job_files.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -30,10 +31,14 @@ velstro::loadfile::Format g_imageFormat = velstro::loadfile::Format::kAuto;
 // Reads up to limit bytes from the start of the file; what a read returns
 // past the end (or on an error) ends the reading.
 std::vector<std::uint8_t> ReadUpTo(int fd, std::size_t limit) {
-    std::vector<std::uint8_t> bytes(limit);
+    // Grown as the file gives bytes: the limit is far above any real file,
+    // and setting it aside up front would cost every job its size in memory.
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<std::uint8_t> bytes;
     std::size_t got = 0;
     while (got < limit) {
-        long long n = velstro::platform::ReadFile(fd, bytes.data() + got, limit - got);
+        bytes.resize(std::min(limit, got + kChunk));
+        long long n = velstro::platform::ReadFile(fd, bytes.data() + got, bytes.size() - got);
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
