@@ -14,6 +14,7 @@
 
 #include "platform/open_failure_text.h"
 #include "platform/serial_port.h"
+#include "tests/platform/open_in_child.h"
 #include "tests/platform/pty_pair.h"
 
 namespace {
@@ -39,30 +40,10 @@ Seen Open(const std::string& path) {
 // given up root for the unprivileged "nobody" (65534), without groups.
 Seen OpenAsNobody(const std::string& path) {
     if (::geteuid() != 0) return Open(path);
-    int fds[2];
-    if (::pipe(fds) != 0) return {OpenFailure::kOther, "pipe failed"};
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
-        OpenResult r = OpenSerialPort(path);
-        std::string out =
-            std::to_string(static_cast<int>(r.failure)) + "\n" + DescribeOpenFailure(r);
-        (void)!::write(fds[1], out.data(), out.size());
-        _exit(0);
-    }
-    ::close(fds[1]);
-    std::string got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        got.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got.find('\n') == std::string::npos) {
-        return {OpenFailure::kOther, "the child could not give up root"};
-    }
-    return {static_cast<OpenFailure>(std::stoi(got)), got.substr(got.find('\n') + 1)};
+    auto seen = velstro::test::OpenInChild(
+        [] { return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0; },
+        path, "the child could not give up root");
+    return {seen.failure, seen.reason};
 }
 
 TEST(OpenFailureReasons, EachCauseIsToldApartAndExplained) {

@@ -13,6 +13,7 @@
 
 #include "platform/open_failure_text.h"
 #include "platform/serial_port.h"
+#include "tests/platform/open_in_child.h"
 #include "tests/platform/pty_pair.h"
 
 namespace {
@@ -43,35 +44,10 @@ bool OnStandard(const std::string& path, int standard) {
     return fd >= 0 && ::dup2(fd, standard) == standard && ::close(fd) == 0;
 }
 
-// Opens the port in a child whose terminals setUp arranged: the test
-// process's own descriptors and session stay as they are.
+// Opens the port in a child whose terminals setUp arranged.
 Seen OpenInChild(const std::function<bool()>& setUp, const std::string& port) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {OpenFailure::kOther, "pipe failed"};
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (!setUp()) _exit(2);
-        std::string out;
-        {
-            OpenResult r = OpenSerialPort(port);
-            out = std::to_string(static_cast<int>(r.failure)) + "\n" + DescribeOpenFailure(r);
-        }
-        (void)!::write(fds[1], out.data(), out.size());
-        _exit(0);
-    }
-    ::close(fds[1]);
-    std::string got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        got.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got.find('\n') == std::string::npos) {
-        return {OpenFailure::kOther, "the child could not set up its terminal"};
-    }
-    return {static_cast<OpenFailure>(std::stoi(got)), got.substr(got.find('\n') + 1)};
+    auto seen = velstro::test::OpenInChild(setUp, port, "the child could not set up its terminal");
+    return {seen.failure, seen.reason};
 }
 
 TEST(OwnTerminal, IsRefusedUntouched) {
