@@ -61,7 +61,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     o.listPorts = p.count("list-ports") != 0;
     o.quiet = p.count("quiet") != 0;
     o.json = p.count("json") != 0;
-    o.port = Value(p, "port");
+    for (const cxxopts::KeyValue& given : p.arguments()) {
+        if (given.key() != "port") continue;
+        for (const std::string& earlier : o.ports) {
+            if (earlier == given.value()) {
+                result.error = "--port " + earlier + " is given twice";
+                return result;
+            }
+        }
+        o.ports.push_back(given.value());
+    }
+    o.port = o.ports.empty() ? std::string() : o.ports.front();
     o.image = Value(p, "image");
     o.loader = Value(p, "loader");
     o.logPath = Value(p, "log");
@@ -76,7 +86,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     }
     // Listing needs nothing else; a port or image given with it is ignored.
     if (o.listPorts) return result;
-    if (p.count("port") == 0) o.port = environmentPort;
+    if (o.ports.empty() && !environmentPort.empty()) {
+        o.port = environmentPort;
+        o.ports.push_back(environmentPort);
+    }
+    if (o.ports.size() > 1 && o.verbose) {
+        result.error = "-v shows the trace of one port; with several, use --log FILE";
+        return result;
+    }
     if (p.count("timeout") != 0 && !ParseSeconds(Value(p, "timeout"), o.timeoutSeconds)) {
         result.error = "--timeout needs a number of seconds from 1 to 86400, not '" +
                        Value(p, "timeout") + "'";
@@ -110,6 +127,8 @@ std::string UsageText(const std::string& program) {
            "and takes the image in 512 blocks.\n"
            "\n" +
            PortOptionHelp() +
+           "                   give --port once for each device to flash several at once,\n"
+           "                   each in a job of its own\n"
            "  -i, --image IMAGE  the application image: a raw binary file (its first 262,144\n"
            "                   bytes go), or a Motorola S-record or Intel HEX file of the\n"
            "                   flash (0xFF where no record gives a byte)\n"
@@ -133,7 +152,8 @@ std::string UsageText(const std::string& program) {
            "Exit status: 0 upload completed, 1 port cannot be opened, 2 usage error,\n"
            "3 the upload failed or timed out, 128+N ended by signal N (130 Ctrl-C,\n"
            "143 SIGTERM, 129 SIGHUP, 131 SIGQUIT); the port is released and its\n"
-           "settings put back in every case.\n";
+           "settings put back in every case. With several ports: 0 when every device was\n"
+           "flashed, else the highest status among their jobs.\n";
 }
 
 }  // namespace velstro::cli

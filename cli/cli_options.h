@@ -1,13 +1,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "loadfile/load_image.h"
 
 namespace velstro::cli {
 
 struct CliOptions {
-    std::string port;
+    std::string port;  // the first of ports
+    // Every --port given, in order; more than one flashes them all at once.
+    std::vector<std::string> ports;
     std::string image;
     std::string loader;  // first loader name; empty means "h8s_user.bin"
     bool help = false;

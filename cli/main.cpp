@@ -7,6 +7,7 @@
 #include "cli/cli_options.h"
 #include "cli/command_line.h"
 #include "cli/json_report.h"
+#include "cli/many_ports.h"
 #include "cli/port_list_view.h"
 #include "cli/terminal_text.h"
 #include "platform/process_start.h"
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
                    stdout);
         return kExitDone;
     }
+    if (parsed.options.ports.size() > 1) return RunOnManyPorts(parsed.options, program);
     return RunUploadJob(parsed.options);
 }

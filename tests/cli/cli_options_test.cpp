@@ -62,6 +62,36 @@ TEST(CliOptions, ShortNamesAndThePortFromTheEnvironment) {
     EXPECT_EQ(Parse({"-V"}).options.version, true);
 }
 
+TEST(CliOptions, SeveralPortsAreTakenInOrder) {
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<std::string> ports;
+        std::string error;
+    } cases[] = {
+        {{"-p", "/dev/ttyUSB0", "--port", "/dev/ttyUSB1", "--port=COM3", "-i", "a.bin"},
+         {"/dev/ttyUSB0", "/dev/ttyUSB1", "COM3"},
+         ""},
+        // Names with commas stay whole.
+        {{"-p", "/dev/serial/by-id/a,b", "-p", "x", "-i", "a.bin"},
+         {"/dev/serial/by-id/a,b", "x"},
+         ""},
+        {{"-p", "COM1", "-p", "COM1", "-i", "a.bin"}, {}, "--port COM1 is given twice"},
+        {{"-v", "-p", "COM1", "-p", "COM2", "-i", "a.bin"},
+         {},
+         "-v shows the trace of one port; with several, use --log FILE"},
+    };
+    for (const auto& c : cases) {
+        auto r = Parse(c.args, "/dev/ttyUSB9");
+        std::string line;
+        for (const char* a : c.args) line += std::string(a) + " ";
+        EXPECT_EQ(r.error, c.error) << line;
+        if (c.error.empty()) {
+            EXPECT_EQ(r.options.ports, c.ports) << line;
+            EXPECT_EQ(r.options.port, c.ports.front()) << line;
+        }
+    }
+}
+
 TEST(ShownText, ControlCharactersOfOutsideInputAreEscaped) {
     using velstro::cli::ShownText;
     EXPECT_EQ(ShownText("/dev/tty\x1b[2J\r"), "/dev/tty\\x1B[2J\\x0D");

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/port_names.h"
-#include "tests/cli/json_parse.h"
+#include "cli/json_read.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"
@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using velstro::test::ChildProcess;
-using velstro::test::JsonMembers;
+using velstro::cli::JsonMembers;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -55,7 +55,7 @@ class CliOutput : public velstro::test::SimFixture {
     std::vector<JsonMembers> JsonLines() {
         std::vector<JsonMembers> objects;
         for (const auto& line : Lines(out)) {
-            auto o = velstro::test::ParseFlatJson(line);
+            auto o = velstro::cli::ParseFlatJson(line);
             EXPECT_TRUE(o.has_value()) << "not a JSON object: " << line;
             if (!o) continue;
             EXPECT_NE(Text(*o, "event"), "<none>") << line;
@@ -189,7 +189,7 @@ TEST_F(CliOutput, ListPortsShowsWhereEachComNameLeads) {
     EXPECT_EQ(Run({"--list-ports", "--json"}), 0) << err;
     std::map<std::string, JsonMembers> comObjects;
     for (const auto& line : Lines(out)) {
-        auto o = velstro::test::ParseFlatJson(line);
+        auto o = velstro::cli::ParseFlatJson(line);
         ASSERT_TRUE(o.has_value()) << "not a JSON object: " << line;
         if (Text(*o, "type") == "com") comObjects[Text(*o, "name")] = *o;
         if (Text(*o, "type") == "port") {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cli/json_parse.h"
+#include "cli/json_read.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(JsonString, EscapesWhatJsonForbidsAndKeepsUtf8) {
     for (const auto& c : cases) {
         std::string got = JsonString(c.in);
         EXPECT_EQ(got, c.out) << "for input of " << c.in.size() << " bytes";
-        auto parsed = velstro::test::ParseFlatJson("{\"k\":" + got + "}");
+        auto parsed = velstro::cli::ParseFlatJson("{\"k\":" + got + "}");
         EXPECT_TRUE(parsed.has_value()) << "not valid JSON: " << got;
     }
 }

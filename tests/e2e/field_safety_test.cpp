@@ -16,7 +16,7 @@
 
 #include "platform/serial_port.h"
 #include "platform/unique_fd.h"
-#include "tests/cli/json_parse.h"
+#include "cli/json_read.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -82,7 +82,7 @@ std::string LastLine(const std::string& text) {
     return last;
 }
 
-std::string Member(const velstro::test::JsonMembers& m, const std::string& key) {
+std::string Member(const velstro::cli::JsonMembers& m, const std::string& key) {
     auto it = m.find(key);
     if (it == m.end()) return "";
     const auto* s = std::get_if<std::string>(&it->second);
@@ -156,7 +156,7 @@ TEST_P(FieldSafety, DeviceGetsTheImageOrNothingAndThePortIsLeftAsFound) {
     EXPECT_EQ(cli.Wait(120s), row.exitStatus) << "stderr:\n" << cli.err();
 
     if (!row.outcome.empty()) {
-        auto last = velstro::test::ParseFlatJson(LastLine(cli.out()));
+        auto last = velstro::cli::ParseFlatJson(LastLine(cli.out()));
         ASSERT_TRUE(last) << "expected a JSON result line last, got:\n" << cli.out();
         EXPECT_EQ(Member(*last, "event"), "result") << cli.out();
         EXPECT_EQ(Member(*last, "outcome"), row.outcome) << cli.out();

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-namespace velstro::test {
+namespace velstro::cli {
 
 // One flat JSON object as the CLI writes it: string, number, boolean or null
 // members (null and booleans are kept as their words). Strict enough to catch
@@ -145,4 +145,4 @@ inline std::optional<JsonMembers> ParseFlatJson(const std::string& line) {
     return FlatJsonParser(line).Parse();
 }
 
-}  // namespace velstro::test
+}  // namespace velstro::cli

@@ -1,0 +1,183 @@
+#include "cli/many_ports.h"
+
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "cli/cli_job.h"
+#include "cli/console.h"
+#include "cli/many_ports_view.h"
+#include "loadfile/load_image.h"
+#include "platform/child_process.h"
+#include "platform/end_signals.h"
+
+namespace velstro::cli {
+
+namespace {
+
+constexpr int kRefreshMs = 100;
+
+std::string BaseName(const std::string& port) {
+    std::size_t slash = port.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? port : port.substr(slash + 1);
+    for (char& c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '-' || c == '_';
+        if (!plain) c = '_';
+    }
+    return name.empty() ? "port" : name;
+}
+
+std::vector<std::string> JobArguments(const CliOptions& options, std::size_t index) {
+    std::vector<std::string> args = {"velstro-cli",        "--json",  "--port",
+                                     options.ports[index], "--image", options.image};
+    if (!options.loader.empty()) args.insert(args.end(), {"--loader", options.loader});
+    if (options.imageFormat != loadfile::Format::kAuto) {
+        args.insert(args.end(),
+                    {"--format", std::string(loadfile::FormatName(options.imageFormat))});
+    }
+    if (options.timeoutSeconds > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", options.timeoutSeconds);
+        args.insert(args.end(), {"--timeout", seconds});
+    }
+    if (!options.logPath.empty()) {
+        args.insert(args.end(), {"--log", PortLogPath(options.logPath, options.ports, index)});
+    }
+    return args;
+}
+
+ManyPortsView::Mode ViewMode(const CliOptions& options) {
+    if (options.json) return ManyPortsView::Mode::kJson;
+    if (options.quiet) return ManyPortsView::Mode::kQuiet;
+    return StderrIsTerminal() ? ManyPortsView::Mode::kTerminal : ManyPortsView::Mode::kPlain;
+}
+
+// Lines from the jobs' outputs, read by one thread per job and taken by the
+// main thread; `end` marks the end of a job's output.
+class JobLines {
+  public:
+    struct Line {
+        std::size_t index;
+        std::string text;
+        bool end;
+    };
+
+    explicit JobLines(platform::EndSignals& signals) : signals_(signals) {}
+
+    void Put(Line line) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(std::move(line));
+        }
+        signals_.Wake();
+    }
+
+    std::deque<Line> Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+
+  private:
+    platform::EndSignals& signals_;
+    std::mutex mutex_;
+    std::deque<Line> lines_;
+};
+
+void ReadJob(platform::ChildProcess& child, std::size_t index, JobLines& lines) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        long n = child.ReadOutput(buffer, sizeof buffer);
+        if (n <= 0) break;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t newline;
+        while ((newline = pending.find('\n')) != std::string::npos) {
+            std::string text = pending.substr(0, newline);
+            if (!text.empty() && text.back() == '\r') text.pop_back();
+            lines.Put({index, std::move(text), false});
+            pending.erase(0, newline + 1);
+        }
+    }
+    if (!pending.empty()) lines.Put({index, std::move(pending), false});
+    lines.Put({index, {}, true});
+}
+
+struct Lane {
+    std::unique_ptr<platform::ChildProcess> child;
+    std::thread reader;
+};
+
+}  // namespace
+
+std::string PortLogPath(const std::string& file, const std::vector<std::string>& ports,
+                        std::size_t index) {
+    const std::string name = BaseName(ports[index]);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (i != index && BaseName(ports[i]) == name) return file + "." + std::to_string(index + 1);
+    }
+    return file + "." + name;
+}
+
+int RunOnManyPorts(const CliOptions& options, const std::string& program) {
+    // Before any thread starts: the signals are blocked in all of them.
+    platform::EndSignals signals;
+    ManyPortsView view(stderr, stdout, ViewMode(options), options.ports, TerminalColumns());
+    JobLines lines(signals);
+    const std::string self = platform::OwnExecutable();
+
+    std::vector<Lane> lanes(options.ports.size());
+    std::size_t running = 0;
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        std::string error = "cannot tell where " + program + " is";
+        if (!self.empty()) {
+            lanes[i].child = platform::ChildProcess::Start(self, JobArguments(options, i), error);
+        }
+        if (!lanes[i].child) {
+            view.JobNotStarted(i, "Cannot start the job: " + error);
+            continue;
+        }
+        try {
+            lanes[i].reader = std::thread(ReadJob, std::ref(*lanes[i].child), i, std::ref(lines));
+            ++running;
+        } catch (const std::system_error&) {
+            // Without a reader its output would fill the pipe: end it.
+            lanes[i].child->RequestEnd(SIGTERM);
+            view.JobEnded(i, lanes[i].child->Wait());
+            lanes[i].child.reset();
+        }
+    }
+
+    int endSignal = 0;
+    while (running > 0) {
+        int signal = signals.Wait(kRefreshMs);
+        if (signal != 0 && endSignal == 0) endSignal = signal;
+        // Passed on at each request: a job that missed the first still ends.
+        if (signal != 0) {
+            for (Lane& lane : lanes) {
+                if (lane.child) lane.child->RequestEnd(signal);
+            }
+        }
+        for (JobLines::Line& line : lines.Take()) {
+            Lane& lane = lanes[line.index];
+            if (!line.end) {
+                view.JobLine(line.index, line.text);
+                continue;
+            }
+            lane.reader.join();
+            view.JobEnded(line.index, lane.child->Wait());
+            lane.child.reset();
+            --running;
+        }
+        view.Refresh(ManyPortsView::Clock::now());
+    }
+    int status = view.Finish();
+    return endSignal != 0 ? platform::ExitStatusForSignal(endSignal) : status;
+}
+
+}  // namespace velstro::cli
