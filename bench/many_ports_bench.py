@@ -89,8 +89,9 @@ def main():
           f"({100 * single[0][1] / single[0][2]:.2f} % of the job)")
     times = sorted(many_jobs.values())
     worst = times[-1] / single_job
+    median = times[len(times) // 2] / single_job
     print(f"{count} jobs at once: job times {times[0]:.3f}..{times[-1]:.3f} s, "
-          f"worst {worst:.4f} x the single job (goal within 1.02); "
+          f"median {median:.4f}, worst {worst:.4f} x the single job (goal within 1.02); "
           f"all done after {many_wall:.3f} s")
     per_job = many_cpu / count
     print(f"velstro-cli CPU for the {count} jobs: {many_cpu:.3f} s, {per_job:.3f} s per job = "

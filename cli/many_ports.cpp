@@ -174,7 +174,7 @@ int RunOnManyPorts(const CliOptions& options, const std::string& program) {
             lane.child.reset();
             --running;
         }
-        view.Refresh(ManyPortsView::Clock::now());
+        view.Refresh(ManyPortsView::Clock::now(), TerminalColumns());
     }
     int status = view.Finish();
     return endSignal != 0 ? platform::ExitStatusForSignal(endSignal) : status;

@@ -146,11 +146,12 @@ void ManyPortsView::Erase() {
     drawn_ = false;
 }
 
-void ManyPortsView::Refresh(Clock::time_point now) {
-    if (mode_ != Mode::kTerminal || !changed_) return;
+void ManyPortsView::Refresh(Clock::time_point now, int columns) {
+    if (mode_ != Mode::kTerminal || (!changed_ && columns == columns_)) return;
     if (drawn_ && now - lastDraw_ < kRedrawInterval) return;
     lastDraw_ = now;
     Erase();
+    columns_ = columns;
     Draw();
 }
 

@@ -33,8 +33,9 @@ class ManyPortsView {
     void JobEnded(std::size_t index, int exitStatus);
     // A job that could not even start.
     void JobNotStarted(std::size_t index, const std::string& why);
-    // Redraws the terminal's lines when due (at most ten times a second).
-    void Refresh(Clock::time_point now);
+    // Redraws the terminal's lines when due (at most ten times a second), as
+    // wide as the terminal is now: a line that wrapped would shift the rest.
+    void Refresh(Clock::time_point now, int columns);
     // The summary; returns the exit status for all the jobs.
     int Finish();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/many_ports.h"
+#include "cli/many_ports_view.h"
 
 namespace {
 
@@ -121,6 +122,43 @@ TEST(PortJobs, TraceFilesAreNamedAfterTheirPorts) {
                               "t.log.5"};
     for (std::size_t i = 0; i < ports.size(); ++i) {
         EXPECT_EQ(velstro::cli::PortLogPath("t.log", ports, i), expected[i]) << "port " << ports[i];
+    }
+}
+
+// Scripts sort the jobs' lines by their port: each must stay one valid JSON
+// object whatever the port is called.
+TEST(ManyPortsView, EveryJsonLineCarriesItsPort) {
+    const std::vector<std::string> ports = {"/dev/ttyUSB0", "COM\"3\\"};
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    std::FILE* err = std::tmpfile();
+    ASSERT_TRUE(out != nullptr && err != nullptr);
+    {
+        velstro::cli::ManyPortsView view(err, out, velstro::cli::ManyPortsView::Mode::kJson, ports,
+                                         0);
+        view.JobLine(1, R"({"event":"phase","t":0.1,"phase":2,"text":"Connecting..."})");
+        view.JobLine(0, "{}");
+        view.JobEnded(1, 139);
+        EXPECT_EQ(view.Finish(), 139);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    const std::string written(text, size);
+    std::free(text);
+    const char* expected[] = {
+        R"({"port":"COM\"3\\","event":"phase","t":0.1,"phase":2,"text":"Connecting..."})",
+        R"({"port":"/dev/ttyUSB0"})",
+        R"({"port":"COM\"3\\","event":"result","exit_status":139,"outcome":"failed",)"
+        R"j("reason":"the job ended without a result (exit status 139)"})j",
+    };
+    std::size_t start = 0;
+    for (const char* line : expected) {
+        std::size_t end = written.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "expected the line " << line << " in:\n" << written;
+        EXPECT_EQ(written.substr(start, end - start), line);
+        EXPECT_TRUE(velstro::cli::ParseFlatJson(written.substr(start, end - start))) << line;
+        start = end + 1;
     }
 }
 
