@@ -139,6 +139,27 @@ whole_job "whole job with Japanese names" : \
 com=com10 whole_job "whole job over com10" : --port com10 --loader loader.bin --image image.bin
 rm -f "$WINEPREFIX/dosdevices/com10"
 
+# Two devices at once: each job is a process of its own, started by the
+# first with a quoted command line that must hand on the names whole.
+rm -f saved.bin saved6.bin
+start_device --once --save saved.bin
+"$devsim" --once --save saved6.bin >pty6.txt &
+second=$!
+for _ in $(seq 1 100); do
+    [ -s pty6.txt ] && break
+    sleep 0.1
+done
+ln -sfn "$(head -1 pty6.txt)" "$WINEPREFIX/dosdevices/com6"
+run_cli --port COM5 --port COM6 --loader 'ドキュメント\ローダー.bin' \
+    --image "ドキュメント\イメージ été.bin"
+wait "$devsim_pid" "$second" 2>/dev/null
+devsim_pid=""
+rm -f "$WINEPREFIX/dosdevices/com6"
+total=$(tail -1 cli.err | tr -d '\r')
+cmp -s image.bin saved.bin && cmp -s image.bin saved6.bin && [ "$total" = "2 of 2 devices flashed" ]
+check "two devices at once, names in Japanese" $((status != 0 || $? != 0)) \
+    "exit $status, last line: $total"
+
 # The help and the port list speak of Windows ports, not Linux paths.
 run_cli --help
 ! grep -qE '/dev/|alias' cli.out && grep -q 'COMn' cli.out
