@@ -47,10 +47,6 @@ class DialogPeer {
     virtual int AddComboString(int id, const std::string& text) = 0;
     // At the given index (-1: at the end), whatever the style: unsorted.
     virtual int InsertComboString(int id, int index, const std::string& text) = 0;
-    virtual int GetComboCount(int id) const = 0;
-    virtual std::string GetComboString(int id, int index) const = 0;
-    virtual int GetComboSelection(int id) const = 0;  // -1 when none
-    virtual void SetComboSelection(int id, int index) = 0;
 
     virtual void SetProgressRange(int id, int lower, int upper) = 0;
     virtual void SetProgressPos(int id, int pos) = 0;
@@ -102,7 +98,6 @@ struct FileFilter {
 };
 
 struct FileDialogRequest {
-    bool open = true;
     std::vector<FileFilter> filters;
     std::string defaultExtension;
     std::string fileName;

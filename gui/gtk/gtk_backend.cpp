@@ -333,15 +333,13 @@ void GtkBackend::RaiseWorkerBoxes() {
 }
 
 std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& request) {
-    const GtkFileChooserAction action =
-        request.open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE;
     // The choice comes back under a response of our own, not an "accept"
     // one: on an accept response the chooser adds the file to the user's
     // recently-used list, and the program writes nothing to disk. (Turning
     // the list off instead makes GTK empty the user's list on disk.)
     TopLevelRef chooser(gtk_file_chooser_dialog_new(
-        request.open ? "Open" : "Save As", TopWindow(), action, "_Cancel", GTK_RESPONSE_CANCEL,
-        request.open ? "_Open" : "_Save", kChooseResponse, nullptr));
+        "Open", TopWindow(), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
+        kChooseResponse, nullptr));
     GtkWindow* window = GTK_WINDOW(chooser.get());
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser.get());
     gtk_dialog_set_default_response(GTK_DIALOG(chooser.get()), kChooseResponse);
@@ -356,9 +354,6 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
     // folder is looked for, not in the chooser's "Recent" view.
     CharsRef workingFolder(g_get_current_dir());
     gtk_file_chooser_set_current_folder(files, workingFolder.get());
-    if (!request.fileName.empty()) {
-        gtk_file_chooser_set_current_name(files, request.fileName.c_str());
-    }
 
     gint response = GTK_RESPONSE_NONE;
     MainLoopRef loop(g_main_loop_new(nullptr, FALSE));

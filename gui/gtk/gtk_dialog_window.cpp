@@ -275,31 +275,6 @@ int GtkDialogWindow::InsertComboString(int id, int index, const std::string& tex
     return at;
 }
 
-int GtkDialogWindow::GetComboCount(int id) const {
-    const Control* control = Find(id);
-    return control != nullptr ? static_cast<int>(control->items.size()) : 0;
-}
-
-std::string GtkDialogWindow::GetComboString(int id, int index) const {
-    const Control* control = Find(id);
-    if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size())) {
-        return {};
-    }
-    return control->items[static_cast<std::size_t>(index)];
-}
-
-int GtkDialogWindow::GetComboSelection(int id) const {
-    const Control* control = Find(id);
-    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return -1;
-    return gtk_combo_box_get_active(GTK_COMBO_BOX(control->widget));
-}
-
-void GtkDialogWindow::SetComboSelection(int id, int index) {
-    Control* control = Find(id);
-    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return;
-    gtk_combo_box_set_active(GTK_COMBO_BOX(control->widget), index);
-}
-
 void GtkDialogWindow::SetProgressRange(int id, int lower, int upper) {
     Control* control = Find(id);
     if (control == nullptr || control->source->kind != ControlKind::kProgressBar) return;

@@ -72,13 +72,6 @@ ScriptedBackend& ScriptedBackend::Inspect(std::function<void()> look) {
     return Queue(ScriptStep::Kind::kInspect, 0, {}, std::move(look));
 }
 
-ScriptedDialog* ScriptedBackend::OpenDialog(int templateId) const {
-    for (ScriptedDialog* dialog : open_) {
-        if (dialog->Template().id == templateId) return dialog;
-    }
-    return nullptr;
-}
-
 std::unique_ptr<DialogPeer> ScriptedBackend::CreateDialogWindow(const DialogTemplate& dialog,
                                                                 DialogEvents& events) {
     return std::make_unique<ScriptedDialog>(*this, dialog, events);
@@ -115,7 +108,6 @@ std::optional<std::string> ScriptedBackend::RunFileDialog(const FileDialogReques
 
 bool ScriptedBackend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
     workers_.push_back({proc, param, priority});
-    if (runWorkers_) std::thread(proc, param).detach();
     return true;
 }
 

@@ -63,11 +63,7 @@ class ScriptedBackend : public Backend {
     const std::vector<int>& DialogsOpened() const { return dialogsOpened_; }
     // The innermost open dialog, or nullptr.
     ScriptedDialog* TopDialog() const { return open_.empty() ? nullptr : open_.back(); }
-    ScriptedDialog* OpenDialog(int templateId) const;
     int PendingWorkerBoxes() const { return static_cast<int>(workerBoxes_.size()); }
-    // With run set, StartWorker also starts the thread; by default it only
-    // records the start.
-    void RunWorkers(bool run) { runWorkers_ = run; }
     // The size of a large icon that SystemMetric reports.
     int iconSize = 32;
 
@@ -105,7 +101,6 @@ class ScriptedBackend : public Backend {
     int postsRun_ = 0;      // tasks run from the dispatcher so far
     int postsAwaited_ = 0;  // postsRun_ when the last AwaitPosted ended
     bool faulted_ = false;
-    bool runWorkers_ = false;
 
     std::mutex wakeMutex_;
     std::condition_variable woken_;

@@ -176,25 +176,6 @@ int ScriptedDialog::InsertComboString(int id, int index, const std::string& text
     return at;
 }
 
-int ScriptedDialog::GetComboCount(int id) const {
-    return static_cast<int>(Control(id).items.size());
-}
-
-std::string ScriptedDialog::GetComboString(int id, int index) const {
-    const auto& items = Control(id).items;
-    return index >= 0 && index < static_cast<int>(items.size())
-               ? items[static_cast<std::size_t>(index)]
-               : std::string();
-}
-
-int ScriptedDialog::GetComboSelection(int id) const {
-    return Control(id).selection;
-}
-
-void ScriptedDialog::SetComboSelection(int id, int index) {
-    if (HasControl(id)) controls_.at(id).selection = index;
-}
-
 void ScriptedDialog::SetProgressRange(int id, int lower, int upper) {
     if (!HasControl(id)) return;
     ControlModel& bar = controls_.at(id);

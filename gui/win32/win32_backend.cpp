@@ -197,7 +197,7 @@ std::optional<std::string> Win32Backend::RunFileDialog(const FileDialogRequest& 
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     ofn.Flags = request.flags | OFN_EXPLORER;
-    const BOOL chosen = request.open ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
+    const BOOL chosen = ::GetOpenFileNameW(&ofn);
     if (!chosen || ProgramEnding()) return std::nullopt;
     return Narrow(file.c_str());
 }

@@ -183,32 +183,6 @@ int Win32DialogWindow::InsertComboString(int id, int index, const std::string& t
     return at < 0 ? -1 : static_cast<int>(at);
 }
 
-int Win32DialogWindow::GetComboCount(int id) const {
-    const LRESULT count = ::SendDlgItemMessageW(window_, id, CB_GETCOUNT, 0, 0);
-    return count < 0 ? 0 : static_cast<int>(count);
-}
-
-std::string Win32DialogWindow::GetComboString(int id, int index) const {
-    const LRESULT length =
-        ::SendDlgItemMessageW(window_, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0) return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT got = ::SendDlgItemMessageW(window_, id, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                                              reinterpret_cast<LPARAM>(text.data()));
-    if (got < 0) return {};
-    text.resize(static_cast<std::size_t>(got));
-    return Narrow(text);
-}
-
-int Win32DialogWindow::GetComboSelection(int id) const {
-    const LRESULT selected = ::SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
-    return selected < 0 ? -1 : static_cast<int>(selected);
-}
-
-void Win32DialogWindow::SetComboSelection(int id, int index) {
-    ::SendDlgItemMessageW(window_, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
 void Win32DialogWindow::SetProgressRange(int id, int lower, int upper) {
     // The 16-bit form: both ends in one value.
     ::SendDlgItemMessageW(window_, id, PBM_SETRANGE, 0, MAKELPARAM(lower, upper));

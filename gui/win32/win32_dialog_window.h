@@ -25,10 +25,6 @@ class Win32DialogWindow final : public DialogPeer {
     void SetText(int id, const std::string& text) override;
     int AddComboString(int id, const std::string& text) override;
     int InsertComboString(int id, int index, const std::string& text) override;
-    int GetComboCount(int id) const override;
-    std::string GetComboString(int id, int index) const override;
-    int GetComboSelection(int id) const override;
-    void SetComboSelection(int id, int index) override;
     void SetProgressRange(int id, int lower, int upper) override;
     void SetProgressPos(int id, int pos) override;
     void SetTimer(unsigned id, unsigned periodMs) override;
