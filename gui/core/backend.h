@@ -82,14 +82,19 @@ class DialogPeer {
     virtual Size ClientSize() const = 0;
 };
 
-// Message box style bits that a backend reads.
-inline constexpr unsigned kBoxIconMask = 0x00f0;
-inline constexpr unsigned kBoxIconInformation = 0x0040;  // MB_ICONINFORMATION
+enum class BoxIcon { kWarning, kInformation };
 
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
-    unsigned type = 0;  // MB_ flags; no icon flag means the warning icon
+    unsigned type = 0;  // MB_ flags
+
+    // Errors carry the warning sign, the success texts the information
+    // sign; no icon flag means the warning.
+    BoxIcon Icon() const {
+        constexpr unsigned kIconMask = 0x00f0, kIconInformation = 0x0040;  // MB_ICON...
+        return (type & kIconMask) == kIconInformation ? BoxIcon::kInformation : BoxIcon::kWarning;
+    }
 };
 
 struct FileFilter {
@@ -126,9 +131,10 @@ class Backend {
     // The full path of the chosen file, or nothing when cancelled.
     virtual std::optional<std::string> RunFileDialog(const FileDialogRequest& request) = 0;
 
-    // Starts a detached thread running proc(param); nobody waits for it.
-    // False when none could start.
-    virtual bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) = 0;
+    // Starts a detached thread running proc(param), at idle priority when
+    // asked for (THREAD_PRIORITY_IDLE or lower); nobody waits for it. False
+    // when none could start. The tests' backend only records the start.
+    virtual bool StartWorker(unsigned int (*proc)(void*), void* param, int priority);
 
     // Ends every running modal loop; later ones end at once.
     virtual void EndAllModalLoops() = 0;

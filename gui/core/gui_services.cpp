@@ -58,17 +58,4 @@ void InstallGuiServices() {
     platform::InstallServices(std::move(services));
 }
 
-bool StartPlatformWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    // Called by AfxBeginThread on the UI thread: the worker takes the
-    // number that it was just given.
-    const std::uint64_t number = LastWorkerStarted();
-    auto body = [proc, param, number] {
-        BecomeWorker(number);
-        proc(param);
-    };
-    if (priority <= THREAD_PRIORITY_IDLE) return platform::StartIdleWorker(std::move(body));
-    std::thread(std::move(body)).detach();
-    return true;
-}
-
 }  // namespace velstro::gui

@@ -11,8 +11,4 @@ namespace velstro::gui {
 // installed, before any worker starts.
 void InstallGuiServices();
 
-// Starts a worker the way the desktop program does: idle priority when
-// asked for (THREAD_PRIORITY_IDLE or lower), else a plain detached thread.
-bool StartPlatformWorker(unsigned int (*proc)(void*), void* param, int priority);
-
 }  // namespace velstro::gui

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "gui/core/file_dialog.h"
-#include "gui/core/gui_services.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_types.h"
 #include "gui/gtk/gtk_dialog_window.h"
@@ -248,9 +247,8 @@ void GtkBackend::EndAllModalLoops() {
 
 GtkWidget* GtkBackend::NewMessageBox(const MessageBoxRequest& request, GtkWindow* parent,
                                      bool destroyWithParent) const {
-    const GtkMessageType icon = (request.type & kBoxIconMask) == kBoxIconInformation
-                                    ? GTK_MESSAGE_INFO
-                                    : GTK_MESSAGE_WARNING;
+    const GtkMessageType icon =
+        request.Icon() == BoxIcon::kInformation ? GTK_MESSAGE_INFO : GTK_MESSAGE_WARNING;
     GtkWidget* box = gtk_message_dialog_new(
         parent, destroyWithParent ? GTK_DIALOG_DESTROY_WITH_PARENT : GtkDialogFlags{}, icon,
         GTK_BUTTONS_OK, "%s", request.text.c_str());
@@ -383,10 +381,6 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
         }
         return std::string(name.get());
     }
-}
-
-bool GtkBackend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    return StartPlatformWorker(proc, param, priority);
 }
 
 int GtkBackend::SystemMetric(int index) const {
