@@ -1,17 +1,17 @@
 #include "gui/core/controls.h"
 
 int CComboBox::AddString(const std::string& text) {
-    return Peer() != nullptr ? Peer()->AddComboString(GetDlgCtrlID(), text) : CB_ERR;
+    return Model() != nullptr ? Model()->AddString(GetDlgCtrlID(), text) : CB_ERR;
 }
 
 int CComboBox::InsertString(int index, const std::string& text) {
-    return Peer() != nullptr ? Peer()->InsertComboString(GetDlgCtrlID(), index, text) : CB_ERR;
+    return Model() != nullptr ? Model()->InsertString(GetDlgCtrlID(), index, text) : CB_ERR;
 }
 
 void CProgressCtrl::SetRange(short lower, short upper) {
-    if (Peer() != nullptr) Peer()->SetProgressRange(GetDlgCtrlID(), lower, upper);
+    if (Model() != nullptr) Model()->SetRange(GetDlgCtrlID(), lower, upper);
 }
 
 void CProgressCtrl::SetPos(int pos) {
-    if (Peer() != nullptr) Peer()->SetProgressPos(GetDlgCtrlID(), pos);
+    if (Model() != nullptr) Model()->SetPos(GetDlgCtrlID(), pos);
 }

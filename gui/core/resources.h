@@ -23,7 +23,7 @@ inline constexpr std::uint32_t kButtonDefault = 0x0001;   // BS_DEFPUSHBUTTON
 inline constexpr std::uint32_t kStaticTypeMask = 0x001f;  // SS_TYPEMASK
 inline constexpr std::uint32_t kStaticCenter = 0x0001;    // SS_CENTER
 inline constexpr std::uint32_t kStaticNoPrefix = 0x0080;  // SS_NOPREFIX
-inline constexpr std::uint32_t kComboSort = 0x0100;          // CBS_SORT
+inline constexpr std::uint32_t kComboSort = 0x0100;       // CBS_SORT
 
 // What a control is; the class names of a resource script map onto these.
 enum class ControlKind { kPushButton, kEdit, kStatic, kIcon, kComboBox, kProgressBar };

@@ -200,9 +200,8 @@ GtkBackend::~GtkBackend() {
     }
 }
 
-std::unique_ptr<DialogPeer> GtkBackend::CreateDialogWindow(const DialogTemplate& dialog,
-                                                           DialogEvents& events) {
-    return std::make_unique<GtkDialogWindow>(*this, dialog, events);
+std::unique_ptr<DialogPeer> GtkBackend::CreateDialogWindow(DialogModel& model) {
+    return std::make_unique<GtkDialogWindow>(*this, model);
 }
 
 BaseUnits GtkBackend::UnitsFor(const DialogTemplate& dialog) {
@@ -335,9 +334,9 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
     // one: on an accept response the chooser adds the file to the user's
     // recently-used list, and the program writes nothing to disk. (Turning
     // the list off instead makes GTK empty the user's list on disk.)
-    TopLevelRef chooser(gtk_file_chooser_dialog_new(
-        "Open", TopWindow(), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
-        kChooseResponse, nullptr));
+    TopLevelRef chooser(
+        gtk_file_chooser_dialog_new("Open", TopWindow(), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_Open", kChooseResponse, nullptr));
     GtkWindow* window = GTK_WINDOW(chooser.get());
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser.get());
     gtk_dialog_set_default_response(GTK_DIALOG(chooser.get()), kChooseResponse);

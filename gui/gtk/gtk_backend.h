@@ -36,8 +36,7 @@ class GtkBackend : public Backend {
     GtkBackend();
     ~GtkBackend() override;
 
-    std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
-                                                   DialogEvents& events) override;
+    std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
     int RunMessageBox(const MessageBoxRequest& request) override;
     void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
     std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;

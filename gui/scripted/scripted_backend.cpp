@@ -72,9 +72,8 @@ ScriptedBackend& ScriptedBackend::Inspect(std::function<void()> look) {
     return Queue(ScriptStep::Kind::kInspect, 0, {}, std::move(look));
 }
 
-std::unique_ptr<DialogPeer> ScriptedBackend::CreateDialogWindow(const DialogTemplate& dialog,
-                                                                DialogEvents& events) {
-    return std::make_unique<ScriptedDialog>(*this, dialog, events);
+std::unique_ptr<DialogPeer> ScriptedBackend::CreateDialogWindow(DialogModel& model) {
+    return std::make_unique<ScriptedDialog>(*this, model);
 }
 
 int ScriptedBackend::RunMessageBox(const MessageBoxRequest& request) {

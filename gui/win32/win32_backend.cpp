@@ -90,9 +90,8 @@ void Win32Backend::RegisterCommonControls() {
     ::InitCommonControlsEx(&controls);
 }
 
-std::unique_ptr<DialogPeer> Win32Backend::CreateDialogWindow(const DialogTemplate& dialog,
-                                                             DialogEvents& events) {
-    return std::make_unique<Win32DialogWindow>(*this, dialog, events);
+std::unique_ptr<DialogPeer> Win32Backend::CreateDialogWindow(DialogModel& model) {
+    return std::make_unique<Win32DialogWindow>(*this, model);
 }
 
 void Win32Backend::RunModalLoop(HWND window, const bool& ended) {
