@@ -1,17 +1,20 @@
-#include "gui/core/gui_services.h"
+#include "ui/engine_services.h"
 
 #include <cstdio>
+#include <exception>
 #include <future>
-#include <thread>
 
 #include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
-#include "gui/core/thread.h"
 #include "platform/open_failure_text.h"
 #include "platform/services.h"
-#include "platform/worker.h"
 
-namespace velstro::gui {
+namespace velstro::ui {
+
+using gui::EndProgram;
+using gui::OnUiThread;
+using gui::PostToUiThread;
+using gui::SetExitCode;
 
 namespace {
 
@@ -58,4 +61,4 @@ void InstallGuiServices() {
     platform::InstallServices(std::move(services));
 }
 
-}  // namespace velstro::gui
+}  // namespace velstro::ui
