@@ -116,10 +116,19 @@ void ScriptedBackend::EndAllModalLoops() {
 
 void ScriptedBackend::WakeUiThread() {
     {
-        std::lock_guard lock(wakeMutex_);
+        MutexLock lock(wakeMutex_);
         wakePending_ = true;
     }
     woken_.notify_all();
+}
+
+bool ScriptedBackend::AwaitWake(std::chrono::steady_clock::time_point deadline) {
+    MutexLock lock(wakeMutex_);
+    while (!wakePending_) {
+        if (!lock.WaitUntil(woken_, deadline) && !wakePending_) return false;
+    }
+    wakePending_ = false;
+    return true;
 }
 
 bool ScriptedBackend::LoopsMustEnd() const {
@@ -148,13 +157,10 @@ bool ScriptedBackend::PerformCommonStep(const ScriptStep& step) {
             // Done once at least one post has run.
             const auto deadline = std::chrono::steady_clock::now() + kPostWait;
             while ((postsRun_ += Dispatcher().RunPosted()) == postsAwaited_) {
-                std::unique_lock lock(wakeMutex_);
-                if (!woken_.wait_until(lock, deadline, [this] { return wakePending_; })) {
-                    lock.unlock();
+                if (!AwaitWake(deadline)) {
                     Fault("no other thread posted to the UI thread in time");
                     return true;
                 }
-                wakePending_ = false;
             }
             postsAwaited_ = postsRun_;
             return true;
