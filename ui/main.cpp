@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "engine/upload_job.h"
-#include "gui/core/gui_services.h"
 #include "gui/core/native_backend.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_app.h"
@@ -14,6 +13,7 @@
 #include "platform/process_start.h"
 #include "res/program_resources.h"
 #include "ui/command_line.h"
+#include "ui/engine_services.h"
 
 int main(int argc, char** argv) {
     velstro::platform::PrepareProcess();
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     }
     const gui::BackendInstallation installed(*backend);
     gui::InstallResources(velstro::res::ProgramResources());
-    gui::InstallGuiServices();
+    velstro::ui::InstallGuiServices();
     // Ctrl-C, kill, a closed terminal: a running job lets the port go at
     // once, then the dialogs unwind and the program ends with 128 + signal.
     backend->WatchDescriptor(endSignals.Descriptor(), [&endSignals] {

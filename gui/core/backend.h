@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/core/dialog_model.h"
 #include "gui/core/resources.h"
 #include "gui/core/ui_dispatcher.h"
-#include "gui/core/window_message.h"
 
 // The seam between the dialog framework and a windowing system. A backend
 // (GTK, Win32, or the scripted one of the tests) makes windows from
@@ -18,82 +18,19 @@
 
 namespace velstro::gui {
 
-// Receives what happens in a dialog's window.
-class DialogEvents {
-  public:
-    virtual void OnWindowMessage(WindowMessage& message) = 0;
-
-  protected:
-    ~DialogEvents() = default;
-};
-
-// The window of one dialog. Controls are addressed by their template id;
-// id 0 is the window itself.
-class DialogPeer {
-  public:
-    virtual ~DialogPeer() = default;
-
-    // Shows the window modally over the open dialogs and returns the code
-    // given to EndModal, or IDABORT when the program is ending.
-    virtual int RunModal() = 0;
-    // Takes effect once the current handler has returned.
-    virtual void EndModal(int result) = 0;
-
-    virtual bool HasControl(int id) const = 0;
-    virtual std::string GetText(int id) const = 0;
-    virtual void SetText(int id, const std::string& text) = 0;
-
-    // Combo box: the list keeps the order that the template's style asks for.
-    virtual int AddComboString(int id, const std::string& text) = 0;
-    // At the given index (-1: at the end), whatever the style: unsorted.
-    virtual int InsertComboString(int id, int index, const std::string& text) = 0;
-    virtual int GetComboCount(int id) const = 0;
-    virtual std::string GetComboString(int id, int index) const = 0;
-    virtual int GetComboSelection(int id) const = 0;  // -1 when none
-    virtual void SetComboSelection(int id, int index) = 0;
-
-    virtual void SetProgressRange(int id, int lower, int upper) = 0;
-    virtual void SetProgressPos(int id, int pos) = 0;
-
-    // A timer reports kTimer with its id every periodMs until it is killed
-    // or the window goes.
-    virtual void SetTimer(unsigned id, unsigned periodMs) = 0;
-    virtual void KillTimer(unsigned id) = 0;
-
-    // The window's system menu; choosing an entry reports kSysCommand.
-    virtual void AppendSystemMenuSeparator() = 0;
-    virtual void AppendSystemMenuItem(unsigned commandId, const std::string& text) = 0;
-
-    virtual void SetIcon(const IconResource* icon, bool big) = 0;
-    virtual bool IsIconic() const = 0;
-
-    // Painting by the dialog itself, for its minimised window. A paint
-    // context is the windowing system's handle, 0 where it has none; where a
-    // minimised window is never drawn by the program these do nothing.
-    virtual std::uintptr_t BeginPaint() { return 0; }
-    virtual void EndPaint(std::uintptr_t /*context*/) {}
-    virtual void DrawIcon(std::uintptr_t /*context*/, int /*x*/, int /*y*/,
-                          const IconResource* /*icon*/) {}
-    // A message to the window itself, answered by the windowing system.
-    virtual std::intptr_t SendWindowMessage(unsigned /*message*/, std::uintptr_t /*wParam*/,
-                                            std::intptr_t /*lParam*/) {
-        return 0;
-    }
-    struct Size {
-        int width = 0;
-        int height = 0;
-    };
-    virtual Size ClientSize() const = 0;
-};
-
-// Message box style bits that a backend reads.
-inline constexpr unsigned kBoxIconMask = 0x00f0;
-inline constexpr unsigned kBoxIconInformation = 0x0040;  // MB_ICONINFORMATION
+enum class BoxIcon { kWarning, kInformation };
 
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
-    unsigned type = 0;  // MB_ flags; no icon flag means the warning icon
+    unsigned type = 0;  // MB_ flags
+
+    // Errors carry the warning sign, the success texts the information
+    // sign; no icon flag means the warning.
+    BoxIcon Icon() const {
+        constexpr unsigned kIconMask = 0x00f0, kIconInformation = 0x0040;  // MB_ICON...
+        return (type & kIconMask) == kIconInformation ? BoxIcon::kInformation : BoxIcon::kWarning;
+    }
 };
 
 struct FileFilter {
@@ -102,7 +39,6 @@ struct FileFilter {
 };
 
 struct FileDialogRequest {
-    bool open = true;
     std::vector<FileFilter> filters;
     std::string defaultExtension;
     std::string fileName;
@@ -118,8 +54,8 @@ class Backend {
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
-    virtual std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
-                                                           DialogEvents& events) = 0;
+    // The window of the model's template, showing the model.
+    virtual std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) = 0;
 
     // Shows a box modally over the open dialogs; returns the button's id.
     virtual int RunMessageBox(const MessageBoxRequest& request) = 0;
@@ -131,9 +67,10 @@ class Backend {
     // The full path of the chosen file, or nothing when cancelled.
     virtual std::optional<std::string> RunFileDialog(const FileDialogRequest& request) = 0;
 
-    // Starts a detached thread running proc(param); nobody waits for it.
-    // False when none could start.
-    virtual bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) = 0;
+    // Starts a detached thread running proc(param), at idle priority when
+    // asked for (THREAD_PRIORITY_IDLE or lower); nobody waits for it. False
+    // when none could start. The tests' backend only records the start.
+    virtual bool StartWorker(unsigned int (*proc)(void*), void* param, int priority);
 
     // Ends every running modal loop; later ones end at once.
     virtual void EndAllModalLoops() = 0;

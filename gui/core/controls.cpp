@@ -1,35 +1,17 @@
 #include "gui/core/controls.h"
 
 int CComboBox::AddString(const std::string& text) {
-    return Peer() != nullptr ? Peer()->AddComboString(GetDlgCtrlID(), text) : CB_ERR;
+    return Model() != nullptr ? Model()->AddString(GetDlgCtrlID(), text) : CB_ERR;
 }
 
 int CComboBox::InsertString(int index, const std::string& text) {
-    return Peer() != nullptr ? Peer()->InsertComboString(GetDlgCtrlID(), index, text) : CB_ERR;
-}
-
-int CComboBox::GetCount() const {
-    return Peer() != nullptr ? Peer()->GetComboCount(GetDlgCtrlID()) : 0;
-}
-
-int CComboBox::GetCurSel() const {
-    return Peer() != nullptr ? Peer()->GetComboSelection(GetDlgCtrlID()) : CB_ERR;
-}
-
-int CComboBox::SetCurSel(int index) {
-    if (Peer() == nullptr || index < -1 || index >= GetCount()) return CB_ERR;
-    Peer()->SetComboSelection(GetDlgCtrlID(), index);
-    return index;
-}
-
-void CComboBox::GetLBText(int index, std::string& text) const {
-    text = Peer() != nullptr ? Peer()->GetComboString(GetDlgCtrlID(), index) : std::string();
+    return Model() != nullptr ? Model()->InsertString(GetDlgCtrlID(), index, text) : CB_ERR;
 }
 
 void CProgressCtrl::SetRange(short lower, short upper) {
-    if (Peer() != nullptr) Peer()->SetProgressRange(GetDlgCtrlID(), lower, upper);
+    if (Model() != nullptr) Model()->SetRange(GetDlgCtrlID(), lower, upper);
 }
 
 void CProgressCtrl::SetPos(int pos) {
-    if (Peer() != nullptr) Peer()->SetProgressPos(GetDlgCtrlID(), pos);
+    if (Model() != nullptr) Model()->SetPos(GetDlgCtrlID(), pos);
 }

@@ -20,10 +20,6 @@ class CComboBox : public CWnd {
     int AddString(const std::string& text);
     // Puts an entry at index (-1: at the end) without sorting it in.
     int InsertString(int index, const std::string& text);
-    int GetCount() const;
-    int GetCurSel() const;  // CB_ERR when none is selected
-    int SetCurSel(int index);
-    void GetLBText(int index, std::string& text) const;
 };
 
 class CProgressCtrl : public CWnd {

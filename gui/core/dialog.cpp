@@ -37,9 +37,10 @@ int CDialog::DoModal() {
     if (dialog == nullptr) return -1;
     if (gui::ProgramEnding()) return IDABORT;
 
-    std::unique_ptr<gui::DialogPeer> peer =
-        gui::CurrentBackend().CreateDialogWindow(*dialog, *this);
-    Attach(*peer, 0, (dialog->style & gui::kStyleSysMenu) != 0);
+    gui::DialogModel model(*dialog, *this);
+    std::unique_ptr<gui::DialogPeer> peer = gui::CurrentBackend().CreateDialogWindow(model);
+    model.SetPeer(peer.get());
+    Attach(model, 0, (dialog->style & gui::kStyleSysMenu) != 0);
     OnInitDialog();
     const int result = peer->RunModal();
 
@@ -47,6 +48,7 @@ int CDialog::DoModal() {
     for (CWnd* control : bound_) control->Detach();
     bound_.clear();
     Detach();
+    model.SetPeer(nullptr);
     return result;
 }
 
@@ -88,7 +90,7 @@ void CDialog::OnWindowMessage(gui::WindowMessage& message) {
 }
 
 void CDialog::Bind(int id, CWnd& control) {
-    if (Peer() == nullptr || control.IsBound() || !Peer()->HasControl(id)) return;
-    control.Attach(*Peer(), id, false);
+    if (Model() == nullptr || control.IsBound() || Model()->Control(id) == nullptr) return;
+    control.Attach(*Model(), id, false);
     bound_.push_back(&control);
 }

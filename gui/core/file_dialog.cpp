@@ -80,10 +80,10 @@ bool MatchesFilterPattern(std::string_view pattern, std::string_view name) {
 
 }  // namespace velstro::gui
 
-CFileDialog::CFileDialog(bool openFileDialog, const char* defaultExtension, const char* fileName,
-                         UINT flags, const char* filter, CWnd* /*parentWnd*/, UINT structSize)
+CFileDialog::CFileDialog(bool /*openFileDialog*/, const char* defaultExtension,
+                         const char* fileName, UINT flags, const char* filter, CWnd* /*parentWnd*/,
+                         UINT structSize)
     : flags_(flags) {
-    request_.open = openFileDialog;
     request_.flags = flags;
     request_.recordSize = structSize;
     if (defaultExtension != nullptr) request_.defaultExtension = defaultExtension;

@@ -9,12 +9,11 @@
 
 class CWnd;
 
-inline constexpr UINT OFN_READONLY = 0x00000001;
 inline constexpr UINT OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr UINT OFN_HIDEREADONLY = 0x00000004;
 inline constexpr UINT OFN_NOCHANGEDIR = 0x00000008;
 
-// The file-open (or save) dialog. Unless OFN_NOCHANGEDIR is given, choosing
+// The file-open dialog; the framework has no save dialog. Unless OFN_NOCHANGEDIR is given, choosing
 // a file makes its folder the process's working directory, so that names
 // without a folder are then looked for beside it.
 class CFileDialog {
@@ -32,8 +31,6 @@ class CFileDialog {
     // The chosen file's full path, and its name without folder.
     std::string GetPathName() const { return path_; }
     std::string GetFileName() const;
-
-    const velstro::gui::FileDialogRequest& Request() const { return request_; }
 
   private:
     velstro::gui::FileDialogRequest request_;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "gui/core/executable_title.h"
 #include "gui/core/runtime.h"
 #include "gui/core/thread.h"
+#include "gui/core/thread_annotations.h"
 #include "gui/core/win_app.h"
 
 namespace {
@@ -19,23 +19,23 @@ class PendingAnswer {
   public:
     void Set(int answer) {
         {
-            std::lock_guard lock(mutex_);
+            velstro::gui::MutexLock lock(mutex_);
             answer_ = answer;
             answered_ = true;
         }
         changed_.notify_all();
     }
     int Wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return answered_; });
+        velstro::gui::MutexLock lock(mutex_);
+        while (!answered_) lock.Wait(changed_);
         return answer_;
     }
 
   private:
-    std::mutex mutex_;
+    velstro::gui::Mutex mutex_;
     std::condition_variable changed_;
-    bool answered_ = false;
-    int answer_ = 0;
+    bool answered_ GUI_GUARDED_BY(mutex_) = false;
+    int answer_ GUI_GUARDED_BY(mutex_) = 0;
 };
 
 // The workers whose boxes are open (or on their way to the UI thread), one
@@ -43,23 +43,23 @@ class PendingAnswer {
 class OpenWorkerBoxes {
   public:
     void Add(std::uint64_t worker) {
-        std::lock_guard lock(mutex_);
+        velstro::gui::MutexLock lock(mutex_);
         workers_.push_back(worker);
     }
     void Remove(std::uint64_t worker) {
-        std::lock_guard lock(mutex_);
+        velstro::gui::MutexLock lock(mutex_);
         auto it = std::find(workers_.begin(), workers_.end(), worker);
         if (it != workers_.end()) workers_.erase(it);
     }
     bool AnyBefore(std::uint64_t number) {
-        std::lock_guard lock(mutex_);
+        velstro::gui::MutexLock lock(mutex_);
         return std::any_of(workers_.begin(), workers_.end(),
                            [number](std::uint64_t w) { return w != 0 && w < number; });
     }
 
   private:
-    std::mutex mutex_;
-    std::vector<std::uint64_t> workers_;
+    velstro::gui::Mutex mutex_;
+    std::vector<std::uint64_t> workers_ GUI_GUARDED_BY(mutex_);
 };
 
 OpenWorkerBoxes& OpenBoxes() {

@@ -13,24 +13,17 @@ namespace velstro::gui {
 
 // Window styles that the framework reads from a template.
 inline constexpr std::uint32_t kStyleSysMenu = 0x00080000;  // WS_SYSMENU
-inline constexpr std::uint32_t kStyleCaption = 0x00c00000;  // WS_CAPTION
-inline constexpr std::uint32_t kStyleVisible = 0x10000000;  // WS_VISIBLE
 inline constexpr std::uint32_t kStyleTabStop = 0x00010000;  // WS_TABSTOP
 // The same bits on a dialog's own window: its minimise and maximise boxes.
 inline constexpr std::uint32_t kStyleMinimizeBox = 0x00020000;  // WS_MINIMIZEBOX
 inline constexpr std::uint32_t kStyleMaximizeBox = 0x00010000;  // WS_MAXIMIZEBOX
-inline constexpr std::uint32_t kStyleBorder = 0x00800000;       // WS_BORDER
 inline constexpr std::uint32_t kExStyleAppWindow = 0x00040000;  // WS_EX_APPWINDOW
 // Control styles (low 16 bits, meaning depends on the class).
 inline constexpr std::uint32_t kButtonDefault = 0x0001;   // BS_DEFPUSHBUTTON
 inline constexpr std::uint32_t kStaticTypeMask = 0x001f;  // SS_TYPEMASK
 inline constexpr std::uint32_t kStaticCenter = 0x0001;    // SS_CENTER
-inline constexpr std::uint32_t kStaticIcon = 0x0003;      // SS_ICON
 inline constexpr std::uint32_t kStaticNoPrefix = 0x0080;  // SS_NOPREFIX
-inline constexpr std::uint32_t kComboTypeMask = 0x0003;
-inline constexpr std::uint32_t kComboDropDownList = 0x0003;  // CBS_DROPDOWNLIST
-inline constexpr std::uint32_t kComboSort = 0x0100;          // CBS_SORT
-inline constexpr std::uint32_t kEditAutoHScroll = 0x0080;    // ES_AUTOHSCROLL
+inline constexpr std::uint32_t kComboSort = 0x0100;       // CBS_SORT
 
 // What a control is; the class names of a resource script map onto these.
 enum class ControlKind { kPushButton, kEdit, kStatic, kIcon, kComboBox, kProgressBar };

@@ -1,8 +1,10 @@
 #include "gui/core/thread.h"
 
 #include <atomic>
+#include <thread>
 
 #include "gui/core/runtime.h"
+#include "platform/worker.h"
 
 namespace {
 std::atomic<std::uint64_t> g_workersStarted{0};
@@ -17,6 +19,19 @@ bool AfxBeginThread(AFX_THREADPROC proc, void* param, int priority, UINT /*stack
 }
 
 namespace velstro::gui {
+
+bool Backend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
+    // Called by AfxBeginThread on the UI thread: the worker takes the
+    // number that it was just given.
+    const std::uint64_t number = LastWorkerStarted();
+    auto body = [proc, param, number] {
+        BecomeWorker(number);
+        proc(param);
+    };
+    if (priority <= THREAD_PRIORITY_IDLE) return platform::StartIdleWorker(std::move(body));
+    std::thread(std::move(body)).detach();
+    return true;
+}
 
 std::uint64_t LastWorkerStarted() {
     return g_workersStarted.load();

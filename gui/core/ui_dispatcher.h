@@ -2,7 +2,8 @@
 
 #include <deque>
 #include <functional>
-#include <mutex>
+
+#include "gui/core/thread_annotations.h"
 
 namespace velstro::gui {
 
@@ -15,15 +16,15 @@ class UiDispatcher {
     explicit UiDispatcher(std::function<void()> wake) : wake_(std::move(wake)) {}
 
     // Any thread.
-    void Post(std::function<void()> task);
+    void Post(std::function<void()> task) GUI_EXCLUDES(mutex_);
 
     // UI thread: runs the tasks posted so far, in order. Returns how many.
-    int RunPosted();
+    int RunPosted() GUI_EXCLUDES(mutex_);
 
   private:
     std::function<void()> wake_;
-    std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;  // guarded by mutex_
+    Mutex mutex_;
+    std::deque<std::function<void()>> tasks_ GUI_GUARDED_BY(mutex_);
 };
 
 }  // namespace velstro::gui

@@ -40,10 +40,6 @@ CWinApp* AfxGetApp() {
     return TheApp();
 }
 
-CWnd* AfxGetMainWnd() {
-    return TheApp() != nullptr ? TheApp()->m_pMainWnd : nullptr;
-}
-
 void InitCommonControls() {
     velstro::gui::CurrentBackend().RegisterCommonControls();
 }

@@ -37,7 +37,6 @@ class CWinApp : public CCmdTarget {
 };
 
 CWinApp* AfxGetApp();
-CWnd* AfxGetMainWnd();
 
 // Start-up calls of the platform's framework. The toolkits that stand in for
 // it register their controls themselves, so both only mark the start-up.

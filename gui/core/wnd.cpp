@@ -2,11 +2,10 @@
 
 bool CMenu::AppendMenu(UINT flags, UINT_PTR idNewItem, const std::string& newItem) {
     if (peer_ == nullptr) return false;
-    if ((flags & MF_SEPARATOR) != 0) {
-        peer_->AppendSystemMenuSeparator();
-    } else {
-        peer_->AppendSystemMenuItem(static_cast<unsigned>(idNewItem), newItem);
-    }
+    // Command id 0 is the peer's separator.
+    const bool separator = (flags & MF_SEPARATOR) != 0;
+    if (!separator && idNewItem == 0) return false;
+    peer_->AppendSystemMenu(separator ? 0 : static_cast<unsigned>(idNewItem), newItem);
     return true;
 }
 
@@ -20,57 +19,57 @@ const CRuntimeClass* CWnd::GetRuntimeClass() const {
 }
 
 void CWnd::GetWindowText(std::string& text) const {
-    text = peer_ != nullptr ? peer_->GetText(id_) : std::string();
+    text = model_ != nullptr ? model_->GetText(id_) : std::string();
 }
 
 void CWnd::SetWindowText(const std::string& text) {
-    if (peer_ != nullptr) peer_->SetText(id_, text);
+    if (model_ != nullptr) model_->SetText(id_, text);
 }
 
 CMenu* CWnd::GetSystemMenu(bool /*revert*/) {
-    return peer_ != nullptr && id_ == 0 && hasSystemMenu_ ? &systemMenu_ : nullptr;
+    return Peer() != nullptr && id_ == 0 && hasSystemMenu_ ? &systemMenu_ : nullptr;
 }
 
 void CWnd::SetIcon(HICON icon, bool bigIcon) {
-    if (peer_ != nullptr) peer_->SetIcon(icon, bigIcon);
+    if (Peer() != nullptr) Peer()->SetIcon(icon, bigIcon);
 }
 
 bool CWnd::IsIconic() const {
-    return peer_ != nullptr && peer_->IsIconic();
+    return Peer() != nullptr && Peer()->IsIconic();
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    return peer_ != nullptr ? peer_->SendWindowMessage(message, wParam, lParam) : 0;
+    return Peer() != nullptr ? Peer()->SendWindowMessage(message, wParam, lParam) : 0;
 }
 
 void CWnd::GetClientRect(CRect* rect) const {
     if (rect == nullptr) return;
     const velstro::gui::DialogPeer::Size size =
-        peer_ != nullptr ? peer_->ClientSize() : velstro::gui::DialogPeer::Size{};
+        Peer() != nullptr ? Peer()->ClientSize() : velstro::gui::DialogPeer::Size{};
     *rect = CRect{0, 0, size.width, size.height};
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR idEvent, UINT elapseMs, void* /*timerProc*/) {
-    if (peer_ == nullptr || idEvent == 0) return 0;
-    peer_->SetTimer(static_cast<unsigned>(idEvent), elapseMs);
+    if (Peer() == nullptr || idEvent == 0) return 0;
+    Peer()->SetTimer(static_cast<unsigned>(idEvent), elapseMs);
     return idEvent;
 }
 
 bool CWnd::KillTimer(UINT_PTR idEvent) {
-    if (peer_ == nullptr) return false;
-    peer_->KillTimer(static_cast<unsigned>(idEvent));
+    if (Peer() == nullptr) return false;
+    Peer()->KillTimer(static_cast<unsigned>(idEvent));
     return true;
 }
 
-void CWnd::Attach(velstro::gui::DialogPeer& peer, int id, bool hasSystemMenu) {
-    peer_ = &peer;
+void CWnd::Attach(velstro::gui::DialogModel& model, int id, bool hasSystemMenu) {
+    model_ = &model;
     id_ = id;
     hasSystemMenu_ = hasSystemMenu;
-    systemMenu_.peer_ = hasSystemMenu ? &peer : nullptr;
+    systemMenu_.peer_ = hasSystemMenu ? model.Peer() : nullptr;
 }
 
 void CWnd::Detach() {
-    peer_ = nullptr;
+    model_ = nullptr;
     systemMenu_.peer_ = nullptr;
 }
 

@@ -34,7 +34,7 @@ class CWnd : public CCmdTarget {
     static const CRuntimeClass* RuntimeClass();
     const CRuntimeClass* GetRuntimeClass() const override;
 
-    bool IsBound() const { return peer_ != nullptr; }
+    bool IsBound() const { return model_ != nullptr; }
     int GetDlgCtrlID() const { return id_; }
 
     void GetWindowText(std::string& text) const;
@@ -54,13 +54,14 @@ class CWnd : public CCmdTarget {
 
     // Framework side: the window that a paint context draws in (nullptr for
     // a control or an unbound object).
-    velstro::gui::DialogPeer* PaintPeer() const { return id_ == 0 ? peer_ : nullptr; }
+    velstro::gui::DialogPeer* PaintPeer() const { return id_ == 0 ? Peer() : nullptr; }
     // Framework side: ties this object to a window (id 0) or to a control.
-    void Attach(velstro::gui::DialogPeer& peer, int id, bool hasSystemMenu);
+    void Attach(velstro::gui::DialogModel& model, int id, bool hasSystemMenu);
     void Detach();
 
   protected:
-    velstro::gui::DialogPeer* Peer() const { return peer_; }
+    velstro::gui::DialogModel* Model() const { return model_; }
+    velstro::gui::DialogPeer* Peer() const { return model_ != nullptr ? model_->Peer() : nullptr; }
 
     // Default handlers that derived classes call for what they pass on.
     void OnSysCommand(UINT nID, LPARAM lParam);
@@ -73,7 +74,7 @@ class CWnd : public CCmdTarget {
     virtual void OnUnhandledCommand(UINT id);
 
   private:
-    velstro::gui::DialogPeer* peer_ = nullptr;
+    velstro::gui::DialogModel* model_ = nullptr;
     int id_ = 0;
     CMenu systemMenu_;
     bool hasSystemMenu_ = false;

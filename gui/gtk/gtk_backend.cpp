@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "gui/core/file_dialog.h"
-#include "gui/core/gui_services.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_types.h"
 #include "gui/gtk/gtk_dialog_window.h"
@@ -201,9 +200,8 @@ GtkBackend::~GtkBackend() {
     }
 }
 
-std::unique_ptr<DialogPeer> GtkBackend::CreateDialogWindow(const DialogTemplate& dialog,
-                                                           DialogEvents& events) {
-    return std::make_unique<GtkDialogWindow>(*this, dialog, events);
+std::unique_ptr<DialogPeer> GtkBackend::CreateDialogWindow(DialogModel& model) {
+    return std::make_unique<GtkDialogWindow>(*this, model);
 }
 
 BaseUnits GtkBackend::UnitsFor(const DialogTemplate& dialog) {
@@ -248,9 +246,8 @@ void GtkBackend::EndAllModalLoops() {
 
 GtkWidget* GtkBackend::NewMessageBox(const MessageBoxRequest& request, GtkWindow* parent,
                                      bool destroyWithParent) const {
-    const GtkMessageType icon = (request.type & kBoxIconMask) == kBoxIconInformation
-                                    ? GTK_MESSAGE_INFO
-                                    : GTK_MESSAGE_WARNING;
+    const GtkMessageType icon =
+        request.Icon() == BoxIcon::kInformation ? GTK_MESSAGE_INFO : GTK_MESSAGE_WARNING;
     GtkWidget* box = gtk_message_dialog_new(
         parent, destroyWithParent ? GTK_DIALOG_DESTROY_WITH_PARENT : GtkDialogFlags{}, icon,
         GTK_BUTTONS_OK, "%s", request.text.c_str());
@@ -333,15 +330,13 @@ void GtkBackend::RaiseWorkerBoxes() {
 }
 
 std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& request) {
-    const GtkFileChooserAction action =
-        request.open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE;
     // The choice comes back under a response of our own, not an "accept"
     // one: on an accept response the chooser adds the file to the user's
     // recently-used list, and the program writes nothing to disk. (Turning
     // the list off instead makes GTK empty the user's list on disk.)
-    TopLevelRef chooser(gtk_file_chooser_dialog_new(
-        request.open ? "Open" : "Save As", TopWindow(), action, "_Cancel", GTK_RESPONSE_CANCEL,
-        request.open ? "_Open" : "_Save", kChooseResponse, nullptr));
+    TopLevelRef chooser(
+        gtk_file_chooser_dialog_new("Open", TopWindow(), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_Open", kChooseResponse, nullptr));
     GtkWindow* window = GTK_WINDOW(chooser.get());
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser.get());
     gtk_dialog_set_default_response(GTK_DIALOG(chooser.get()), kChooseResponse);
@@ -356,9 +351,6 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
     // folder is looked for, not in the chooser's "Recent" view.
     CharsRef workingFolder(g_get_current_dir());
     gtk_file_chooser_set_current_folder(files, workingFolder.get());
-    if (!request.fileName.empty()) {
-        gtk_file_chooser_set_current_name(files, request.fileName.c_str());
-    }
 
     gint response = GTK_RESPONSE_NONE;
     MainLoopRef loop(g_main_loop_new(nullptr, FALSE));
@@ -388,10 +380,6 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
         }
         return std::string(name.get());
     }
-}
-
-bool GtkBackend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    return StartPlatformWorker(proc, param, priority);
 }
 
 int GtkBackend::SystemMetric(int index) const {

@@ -36,12 +36,10 @@ class GtkBackend : public Backend {
     GtkBackend();
     ~GtkBackend() override;
 
-    std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
-                                                   DialogEvents& events) override;
+    std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
     int RunMessageBox(const MessageBoxRequest& request) override;
     void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
     std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
-    bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
     void EndAllModalLoops() override;
     void RaiseWorkerBoxes() override;
     void WatchDescriptor(int descriptor, std::function<void()> ready) override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gui/core/combo_order.h"
 #include "gui/core/runtime.h"
 #include "gui/core/win_types.h"
 #include "gui/gtk/gtk_backend.h"
@@ -13,6 +12,7 @@ namespace velstro::gui::gtk {
 namespace {
 
 constexpr const char* kCommandKey = "velstro-command";
+constexpr const char* kControlKey = "velstro-control";
 
 // GTK labels take UTF-8 only; a file name in another encoding is shown with
 // replacement characters rather than not at all.
@@ -33,16 +33,16 @@ void SetLabel(GtkWidget* label, const ControlTemplate& control, const std::strin
 
 }  // namespace
 
-GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, const DialogTemplate& dialog,
-                                 DialogEvents& events)
+GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, DialogModel& model)
     : backend_(backend),
-      template_(dialog),
-      events_(events),
-      units_(backend.UnitsFor(dialog)),
+      model_(model),
+      template_(model.Template()),
+      units_(backend.UnitsFor(model.Template())),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       loop_(g_main_loop_new(nullptr, FALSE)) {
+    const DialogTemplate& dialog = template_;
     GtkWindow* window = GTK_WINDOW(window_.get());
-    gtk_window_set_title(window, std::string(dialog.caption).c_str());
+    gtk_window_set_title(window, Displayable(model.Caption()).c_str());
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // The window manager offers the boxes that the template asks for and no
@@ -73,7 +73,7 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, const DialogTemplate& dial
         gtk_menu_attach_to_widget(GTK_MENU(menu_), window_.get(), nullptr);
         // The menu stands in for the window's system menu, whose first
         // entries are the window's own.
-        AppendSystemMenuItem(SC_CLOSE, "&Close");
+        AppendSystemMenu(SC_CLOSE, "&Close");
     }
 
     gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK);
@@ -92,6 +92,7 @@ GtkDialogWindow::~GtkDialogWindow() {
 
 GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
     GtkWidget* widget = nullptr;
+    gulong changed = 0;
     const std::string text(control.text);
     int height = units_.Y(control.cy);
     switch (control.kind) {
@@ -111,6 +112,7 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
             // Without a width in characters the entry insists on 150 pixels.
             gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
             gtk_entry_set_text(GTK_ENTRY(widget), Displayable(text).c_str());
+            changed = g_signal_connect(widget, "changed", G_CALLBACK(OnEdited), this);
             g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkEntry*, gpointer self) {
                                  auto* window = static_cast<GtkDialogWindow*>(self);
                                  window->Send(
@@ -139,6 +141,7 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
         }
         case ControlKind::kComboBox:
             widget = gtk_combo_box_text_new();
+            changed = g_signal_connect(widget, "changed", G_CALLBACK(OnSelected), this);
             // The template's height includes the dropped-down list; closed,
             // the box is one line of the font high plus its frame.
             height = units_.charHeight + 8;
@@ -160,19 +163,9 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
     }
     const int width = control.kind == ControlKind::kIcon ? -1 : units_.X(control.cx);
     gtk_widget_set_size_request(widget, width, height);
-    if (control.id != kNoControlId)
-        controls_[control.id] = Control{&control, widget, {}, {}, 0, 100, 0};
+    g_object_set_data(G_OBJECT(widget), kControlKey, GINT_TO_POINTER(control.id));
+    if (control.id != kNoControlId) controls_[control.id] = Control{&control, widget, changed};
     return widget;
-}
-
-GtkDialogWindow::Control* GtkDialogWindow::Find(int id) {
-    auto it = controls_.find(id);
-    return it != controls_.end() ? &it->second : nullptr;
-}
-
-const GtkDialogWindow::Control* GtkDialogWindow::Find(int id) const {
-    auto it = controls_.find(id);
-    return it != controls_.end() ? &it->second : nullptr;
 }
 
 int GtkDialogWindow::RunModal() {
@@ -206,119 +199,59 @@ void GtkDialogWindow::EndModal(int result) {
     g_main_loop_quit(loop_.get());
 }
 
-bool GtkDialogWindow::HasControl(int id) const {
-    return Find(id) != nullptr;
-}
-
-std::string GtkDialogWindow::GetText(int id) const {
-    if (id == 0) return gtk_window_get_title(GTK_WINDOW(window_.get()));
-    const Control* control = Find(id);
-    if (control == nullptr) return {};
-    switch (control->source->kind) {
-        case ControlKind::kEdit: {
-            std::string shown = gtk_entry_get_text(GTK_ENTRY(control->widget));
-            return shown == Displayable(control->setText) ? control->setText : shown;
-        }
-        case ControlKind::kComboBox: {
-            const int selected = gtk_combo_box_get_active(GTK_COMBO_BOX(control->widget));
-            return selected >= 0 ? control->items[static_cast<std::size_t>(selected)]
-                                 : std::string();
-        }
-        case ControlKind::kStatic:
-            return gtk_label_get_text(GTK_LABEL(control->widget));
-        case ControlKind::kPushButton:
-            return gtk_button_get_label(GTK_BUTTON(control->widget));
-        default:
-            return {};
-    }
-}
-
-void GtkDialogWindow::SetText(int id, const std::string& text) {
+void GtkDialogWindow::Show(int id, Change what) {
     if (id == 0) {
-        gtk_window_set_title(GTK_WINDOW(window_.get()), Displayable(text).c_str());
+        gtk_window_set_title(GTK_WINDOW(window_.get()), Displayable(model_.Caption()).c_str());
         return;
     }
-    Control* control = Find(id);
-    if (control == nullptr) return;
-    switch (control->source->kind) {
-        case ControlKind::kEdit:
-            control->setText = text;
-            gtk_entry_set_text(GTK_ENTRY(control->widget), Displayable(text).c_str());
+    auto found = controls_.find(id);
+    const ControlState* state = model_.Control(id);
+    if (found == controls_.end() || state == nullptr) return;
+    Control& control = found->second;
+    GtkWidget* widget = control.widget;
+    // What the program sets is no change of the user's.
+    if (control.changed != 0) g_signal_handler_block(widget, control.changed);
+    switch (what) {
+        case Change::kText:
+            if (state->kind == ControlKind::kEdit) {
+                gtk_entry_set_text(GTK_ENTRY(widget), Displayable(state->text).c_str());
+            } else if (state->kind == ControlKind::kStatic) {
+                SetLabel(widget, *control.source, state->text);
+            } else if (state->kind == ControlKind::kPushButton) {
+                gtk_button_set_label(GTK_BUTTON(widget), ToGtkMnemonic(state->text).c_str());
+            }
             break;
-        case ControlKind::kStatic:
-            SetLabel(control->widget, *control->source, text);
+        case Change::kItems:
+            gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(widget));
+            for (const std::string& item : state->items) {
+                gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget),
+                                               Displayable(item).c_str());
+            }
+            gtk_combo_box_set_active(GTK_COMBO_BOX(widget), state->selection);
             break;
-        case ControlKind::kPushButton:
-            gtk_button_set_label(GTK_BUTTON(control->widget), ToGtkMnemonic(text).c_str());
-            break;
-        default:
+        case Change::kRange:
+        case Change::kPos:
+            ShowProgress(control, *state);
             break;
     }
+    if (control.changed != 0) g_signal_handler_unblock(widget, control.changed);
 }
 
-int GtkDialogWindow::AddComboString(int id, const std::string& text) {
-    Control* control = Find(id);
-    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return -1;
-    const bool sorted = (control->source->style & kComboSort) != 0;
-    return InsertComboString(id, sorted ? SortedInsertIndex(control->items, text) : -1, text);
+void GtkDialogWindow::OnEdited(GtkEditable* edit, gpointer self) {
+    auto* window = static_cast<GtkDialogWindow*>(self);
+    const auto id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(edit), kControlKey));
+    window->model_.UserEdited(id, gtk_entry_get_text(GTK_ENTRY(edit)));
 }
 
-int GtkDialogWindow::InsertComboString(int id, int index, const std::string& text) {
-    Control* control = Find(id);
-    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return -1;
-    const int count = static_cast<int>(control->items.size());
-    if (index > count) return -1;
-    const int at = index < 0 ? count : index;
-    control->items.insert(control->items.begin() + at, text);
-    gtk_combo_box_text_insert_text(GTK_COMBO_BOX_TEXT(control->widget), at,
-                                   Displayable(text).c_str());
-    return at;
+void GtkDialogWindow::OnSelected(GtkComboBox* combo, gpointer self) {
+    auto* window = static_cast<GtkDialogWindow*>(self);
+    const auto id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(combo), kControlKey));
+    window->model_.UserSelected(id, gtk_combo_box_get_active(combo));
 }
 
-int GtkDialogWindow::GetComboCount(int id) const {
-    const Control* control = Find(id);
-    return control != nullptr ? static_cast<int>(control->items.size()) : 0;
-}
-
-std::string GtkDialogWindow::GetComboString(int id, int index) const {
-    const Control* control = Find(id);
-    if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size())) {
-        return {};
-    }
-    return control->items[static_cast<std::size_t>(index)];
-}
-
-int GtkDialogWindow::GetComboSelection(int id) const {
-    const Control* control = Find(id);
-    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return -1;
-    return gtk_combo_box_get_active(GTK_COMBO_BOX(control->widget));
-}
-
-void GtkDialogWindow::SetComboSelection(int id, int index) {
-    Control* control = Find(id);
-    if (control == nullptr || control->source->kind != ControlKind::kComboBox) return;
-    gtk_combo_box_set_active(GTK_COMBO_BOX(control->widget), index);
-}
-
-void GtkDialogWindow::SetProgressRange(int id, int lower, int upper) {
-    Control* control = Find(id);
-    if (control == nullptr || control->source->kind != ControlKind::kProgressBar) return;
-    control->lower = lower;
-    control->upper = upper;
-    ShowProgress(*control);
-}
-
-void GtkDialogWindow::SetProgressPos(int id, int pos) {
-    Control* control = Find(id);
-    if (control == nullptr || control->source->kind != ControlKind::kProgressBar) return;
-    control->pos = pos;
-    ShowProgress(*control);
-}
-
-void GtkDialogWindow::ShowProgress(Control& control) {
-    const double span = control.upper - control.lower;
-    const double fraction =
-        std::clamp(span > 0 ? (control.pos - control.lower) / span : 0.0, 0.0, 1.0);
+void GtkDialogWindow::ShowProgress(Control& control, const ControlState& state) {
+    const double span = state.upper - state.lower;
+    const double fraction = std::clamp(span > 0 ? (state.pos - state.lower) / span : 0.0, 0.0, 1.0);
     // The timer sets the position 20 times a second; redraw only when the bar
     // would look different, which keeps the UI thread near idle during a job.
     const int width = std::max(1, gtk_widget_get_allocated_width(control.widget));
@@ -345,15 +278,14 @@ gboolean GtkDialogWindow::OnTimer(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-void GtkDialogWindow::AppendSystemMenuSeparator() {
+void GtkDialogWindow::AppendSystemMenu(unsigned commandId, const std::string& text) {
     if (menu_ == nullptr) return;
-    GtkWidget* separator = gtk_separator_menu_item_new();
-    gtk_widget_show(separator);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), separator);
-}
-
-void GtkDialogWindow::AppendSystemMenuItem(unsigned commandId, const std::string& text) {
-    if (menu_ == nullptr) return;
+    if (commandId == 0) {
+        GtkWidget* separator = gtk_separator_menu_item_new();
+        gtk_widget_show(separator);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), separator);
+        return;
+    }
     GtkWidget* item = gtk_menu_item_new_with_mnemonic(ToGtkMnemonic(Displayable(text)).c_str());
     g_object_set_data(G_OBJECT(item), kCommandKey, GUINT_TO_POINTER(commandId));
     g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* entry, gpointer self) {
@@ -400,11 +332,6 @@ bool GtkDialogWindow::IsIconic() const {
 DialogPeer::Size GtkDialogWindow::ClientSize() const {
     return {gtk_widget_get_allocated_width(window_.get()),
             gtk_widget_get_allocated_height(window_.get())};
-}
-
-void GtkDialogWindow::Send(MessageType type, unsigned id) {
-    WindowMessage message{type, id};
-    events_.OnWindowMessage(message);
 }
 
 void GtkDialogWindow::MoveFocus(bool forward) {

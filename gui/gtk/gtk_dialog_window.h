@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/core/backend.h"
+#include "gui/core/dialog_model.h"
 #include "gui/gtk/dialog_units.h"
 #include "gui/gtk/gtk_holders.h"
 
@@ -18,26 +19,15 @@ class GtkBackend;
 // their positions and sizes in pixels of the template's dialog units.
 class GtkDialogWindow final : public DialogPeer {
   public:
-    GtkDialogWindow(GtkBackend& backend, const DialogTemplate& dialog, DialogEvents& events);
+    GtkDialogWindow(GtkBackend& backend, DialogModel& model);
     ~GtkDialogWindow() override;
 
     int RunModal() override;
     void EndModal(int result) override;
-    bool HasControl(int id) const override;
-    std::string GetText(int id) const override;
-    void SetText(int id, const std::string& text) override;
-    int AddComboString(int id, const std::string& text) override;
-    int InsertComboString(int id, int index, const std::string& text) override;
-    int GetComboCount(int id) const override;
-    std::string GetComboString(int id, int index) const override;
-    int GetComboSelection(int id) const override;
-    void SetComboSelection(int id, int index) override;
-    void SetProgressRange(int id, int lower, int upper) override;
-    void SetProgressPos(int id, int pos) override;
+    void Show(int id, Change what) override;
     void SetTimer(unsigned id, unsigned periodMs) override;
     void KillTimer(unsigned id) override;
-    void AppendSystemMenuSeparator() override;
-    void AppendSystemMenuItem(unsigned commandId, const std::string& text) override;
+    void AppendSystemMenu(unsigned commandId, const std::string& text) override;
     void SetIcon(const IconResource* icon, bool big) override;
     bool IsIconic() const override;
     Size ClientSize() const override;
@@ -45,12 +35,8 @@ class GtkDialogWindow final : public DialogPeer {
   private:
     struct Control {
         const ControlTemplate* source;
-        GtkWidget* widget;               // owned by the layout
-        std::vector<std::string> items;  // combo box entries, in list order
-        // The edit box's text as last set: a name that is not UTF-8 is shown
-        // altered, and reads back as set while the user leaves it so.
-        std::string setText;
-        int lower = 0, upper = 100, pos = 0;
+        GtkWidget* widget;   // owned by the layout
+        gulong changed = 0;  // the handler that tells the model of the user's changes
         int shownFilled = -1, shownWidth = -1;  // what the bar shows, in pixels
     };
     struct Timer {
@@ -60,12 +46,10 @@ class GtkDialogWindow final : public DialogPeer {
     };
 
     GtkWidget* MakeControl(const ControlTemplate& control);
-    Control* Find(int id);
-    const Control* Find(int id) const;
-    void Send(MessageType type, unsigned id);
+    void Send(MessageType type, unsigned id) { model_.Send(type, id); }
     void PopUpSystemMenu(const GdkEvent* event);
     void MoveFocus(bool forward);
-    void ShowProgress(Control& control);
+    void ShowProgress(Control& control, const ControlState& state);
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnKeyFirst(GtkWidget*, GdkEventKey* key, gpointer self);
@@ -73,10 +57,12 @@ class GtkDialogWindow final : public DialogPeer {
     static gboolean OnButton(GtkWidget*, GdkEventButton* button, gpointer self);
     static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self);
     static gboolean OnTimer(gpointer timer);
+    static void OnEdited(GtkEditable* edit, gpointer self);
+    static void OnSelected(GtkComboBox* combo, gpointer self);
 
     GtkBackend& backend_;
+    DialogModel& model_;
     const DialogTemplate& template_;
-    DialogEvents& events_;
     BaseUnits units_;
     TopLevelRef window_;
     GtkWidget* menu_ = nullptr;  // attached to the window, goes with it

@@ -21,14 +21,4 @@ std::string ToGtkMnemonic(const std::string& text) {
     return out;
 }
 
-std::string EscapeGtkMnemonic(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c == '_') out += '_';
-        out += c;
-    }
-    return out;
-}
-
 }  // namespace velstro::gui::gtk

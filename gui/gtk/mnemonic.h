@@ -8,7 +8,4 @@ namespace velstro::gui::gtk {
 // as GTK writes it: '_' before the key and "__" for a plain '_'.
 std::string ToGtkMnemonic(const std::string& text);
 
-// A text without access key, safe to give to a mnemonic label.
-std::string EscapeGtkMnemonic(const std::string& text);
-
 }  // namespace velstro::gui::gtk

@@ -72,16 +72,8 @@ ScriptedBackend& ScriptedBackend::Inspect(std::function<void()> look) {
     return Queue(ScriptStep::Kind::kInspect, 0, {}, std::move(look));
 }
 
-ScriptedDialog* ScriptedBackend::OpenDialog(int templateId) const {
-    for (ScriptedDialog* dialog : open_) {
-        if (dialog->Template().id == templateId) return dialog;
-    }
-    return nullptr;
-}
-
-std::unique_ptr<DialogPeer> ScriptedBackend::CreateDialogWindow(const DialogTemplate& dialog,
-                                                                DialogEvents& events) {
-    return std::make_unique<ScriptedDialog>(*this, dialog, events);
+std::unique_ptr<DialogPeer> ScriptedBackend::CreateDialogWindow(DialogModel& model) {
+    return std::make_unique<ScriptedDialog>(*this, model);
 }
 
 int ScriptedBackend::RunMessageBox(const MessageBoxRequest& request) {
@@ -115,7 +107,6 @@ std::optional<std::string> ScriptedBackend::RunFileDialog(const FileDialogReques
 
 bool ScriptedBackend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
     workers_.push_back({proc, param, priority});
-    if (runWorkers_) std::thread(proc, param).detach();
     return true;
 }
 
@@ -125,10 +116,19 @@ void ScriptedBackend::EndAllModalLoops() {
 
 void ScriptedBackend::WakeUiThread() {
     {
-        std::lock_guard lock(wakeMutex_);
+        MutexLock lock(wakeMutex_);
         wakePending_ = true;
     }
     woken_.notify_all();
+}
+
+bool ScriptedBackend::AwaitWake(std::chrono::steady_clock::time_point deadline) {
+    MutexLock lock(wakeMutex_);
+    while (!wakePending_) {
+        if (!lock.WaitUntil(woken_, deadline) && !wakePending_) return false;
+    }
+    wakePending_ = false;
+    return true;
 }
 
 bool ScriptedBackend::LoopsMustEnd() const {
@@ -157,13 +157,10 @@ bool ScriptedBackend::PerformCommonStep(const ScriptStep& step) {
             // Done once at least one post has run.
             const auto deadline = std::chrono::steady_clock::now() + kPostWait;
             while ((postsRun_ += Dispatcher().RunPosted()) == postsAwaited_) {
-                std::unique_lock lock(wakeMutex_);
-                if (!woken_.wait_until(lock, deadline, [this] { return wakePending_; })) {
-                    lock.unlock();
+                if (!AwaitWake(deadline)) {
                     Fault("no other thread posted to the UI thread in time");
                     return true;
                 }
-                wakePending_ = false;
             }
             postsAwaited_ = postsRun_;
             return true;

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "gui/core/backend.h"
+#include "gui/core/thread_annotations.h"
 #include "gui/scripted/script_step.h"
 #include "gui/scripted/scripted_dialog.h"
 
@@ -63,17 +64,12 @@ class ScriptedBackend : public Backend {
     const std::vector<int>& DialogsOpened() const { return dialogsOpened_; }
     // The innermost open dialog, or nullptr.
     ScriptedDialog* TopDialog() const { return open_.empty() ? nullptr : open_.back(); }
-    ScriptedDialog* OpenDialog(int templateId) const;
     int PendingWorkerBoxes() const { return static_cast<int>(workerBoxes_.size()); }
-    // With run set, StartWorker also starts the thread; by default it only
-    // records the start.
-    void RunWorkers(bool run) { runWorkers_ = run; }
     // The size of a large icon that SystemMetric reports.
     int iconSize = 32;
 
     // --- Backend ---
-    std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
-                                                   DialogEvents& events) override;
+    std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
     int RunMessageBox(const MessageBoxRequest& request) override;
     void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
     std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
@@ -90,6 +86,8 @@ class ScriptedBackend : public Backend {
     bool PerformCommonStep(const ScriptStep& step);
     void Fault(const std::string& what);
     bool LoopsMustEnd() const;
+    // Waits for a wake-up of the UI thread; false at the deadline.
+    bool AwaitWake(std::chrono::steady_clock::time_point deadline) GUI_EXCLUDES(wakeMutex_);
     ScriptedBackend& Queue(ScriptStep::Kind kind, int id = 0, std::string text = {},
                            std::function<void()> look = {});
     void Opened(ScriptedDialog& dialog);
@@ -105,11 +103,10 @@ class ScriptedBackend : public Backend {
     int postsRun_ = 0;      // tasks run from the dispatcher so far
     int postsAwaited_ = 0;  // postsRun_ when the last AwaitPosted ended
     bool faulted_ = false;
-    bool runWorkers_ = false;
 
-    std::mutex wakeMutex_;
+    Mutex wakeMutex_;
     std::condition_variable woken_;
-    bool wakePending_ = false;  // guarded by wakeMutex_
+    bool wakePending_ GUI_GUARDED_BY(wakeMutex_) = false;
 };
 
 }  // namespace velstro::gui::scripted

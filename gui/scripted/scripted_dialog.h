@@ -1,27 +1,15 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "gui/core/backend.h"
+#include "gui/core/dialog_model.h"
 #include "gui/scripted/script_step.h"
 
 namespace velstro::gui::scripted {
 
 class ScriptedBackend;
-
-// The state of one control as a user would see it.
-struct ControlModel {
-    ControlKind kind;
-    std::uint32_t style;
-    std::string text;
-    std::vector<std::string> items;  // combo box entries, in list order
-    int selection = -1;
-    int lower = 0, upper = 100, pos = 0;  // progress bar
-    std::vector<std::string> log;         // progress-bar calls, in order
-};
 
 struct MenuEntry {
     bool separator;
@@ -29,31 +17,24 @@ struct MenuEntry {
     std::string text;
 };
 
-// A dialog window without a screen: its controls are models that the
-// script changes and the test reads.
+// A dialog window without a screen: the script changes the framework's
+// model of it as a user would, and the test reads that model.
 class ScriptedDialog : public DialogPeer {
   public:
-    ScriptedDialog(ScriptedBackend& backend, const DialogTemplate& dialog, DialogEvents& events);
+    ScriptedDialog(ScriptedBackend& backend, DialogModel& model);
     ~ScriptedDialog() override;
 
     int RunModal() override;
     void EndModal(int result) override;
-    bool HasControl(int id) const override;
-    std::string GetText(int id) const override;
-    void SetText(int id, const std::string& text) override;
-    int AddComboString(int id, const std::string& text) override;
-    int InsertComboString(int id, int index, const std::string& text) override;
-    int GetComboCount(int id) const override;
-    std::string GetComboString(int id, int index) const override;
-    int GetComboSelection(int id) const override;
-    void SetComboSelection(int id, int index) override;
-    void SetProgressRange(int id, int lower, int upper) override;
-    void SetProgressPos(int id, int pos) override;
-    void SetTimer(unsigned id, unsigned periodMs) override;
-    void KillTimer(unsigned id) override;
-    void AppendSystemMenuSeparator() override;
-    void AppendSystemMenuItem(unsigned commandId, const std::string& text) override;
-    void SetIcon(const IconResource* icon, bool big) override;
+    void Show(int id, Change what) override;
+    void SetTimer(unsigned id, unsigned periodMs) override { timers_[id] = periodMs; }
+    void KillTimer(unsigned id) override { timers_.erase(id); }
+    void AppendSystemMenu(unsigned commandId, const std::string& text) override {
+        systemMenu_.push_back({commandId == 0, commandId, text});
+    }
+    void SetIcon(const IconResource* icon, bool big) override {
+        (big ? bigIcon_ : smallIcon_) = icon;
+    }
     bool IsIconic() const override { return iconic_; }
     std::uintptr_t BeginPaint() override;
     void EndPaint(std::uintptr_t context) override;
@@ -63,10 +44,14 @@ class ScriptedDialog : public DialogPeer {
     Size ClientSize() const override { return client_; }
 
     // For the tests' looks.
-    const DialogTemplate& Template() const { return template_; }
-    const std::string& Caption() const { return caption_; }
-    const ControlModel& Control(int id) const;
-    ControlModel& Control(int id);
+    const DialogTemplate& Template() const { return model_.Template(); }
+    const std::string& Caption() const { return model_.Caption(); }
+    std::string GetText(int id) const { return model_.GetText(id); }
+    // The control's state; a control the template lacks fails the test.
+    const ControlState& Control(int id) const;
+    // What the program asked of a progress bar, in order: "SetRange(0,100)",
+    // "SetPos(5)".
+    std::vector<std::string>& BarLog(int id) { return barLog_[id]; }
     const std::map<unsigned, unsigned>& Timers() const { return timers_; }
     const std::vector<MenuEntry>& SystemMenu() const { return systemMenu_; }
     const IconResource* BigIcon() const { return bigIcon_; }
@@ -79,13 +64,9 @@ class ScriptedDialog : public DialogPeer {
     bool Perform(const ScriptStep& step, std::string& fault);
 
   private:
-    void Send(MessageType type, unsigned id, std::intptr_t param = 0);
-
     ScriptedBackend& backend_;
-    const DialogTemplate& template_;
-    DialogEvents& events_;
-    std::string caption_;
-    std::map<int, ControlModel> controls_;
+    DialogModel& model_;
+    std::map<int, std::vector<std::string>> barLog_;
     std::map<unsigned, unsigned> timers_;  // id -> period
     std::vector<MenuEntry> systemMenu_;
     const IconResource* bigIcon_ = nullptr;

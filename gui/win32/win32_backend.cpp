@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "gui/core/gui_services.h"
 #include "gui/core/runtime.h"
 #include "gui/win32/win32_dialog_window.h"
 #include "platform/win32/wide_text.h"
@@ -27,11 +26,8 @@ HINSTANCE Module() {
 }
 
 UINT BoxStyle(const MessageBoxRequest& request) {
-    // Errors carry the exclamation mark, the two success texts the
-    // information sign.
-    const UINT icon = (request.type & kBoxIconMask) == kBoxIconInformation ? MB_ICONINFORMATION
-                                                                           : MB_ICONEXCLAMATION;
-    return MB_OK | icon;
+    return MB_OK |
+           (request.Icon() == BoxIcon::kInformation ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -94,9 +90,8 @@ void Win32Backend::RegisterCommonControls() {
     ::InitCommonControlsEx(&controls);
 }
 
-std::unique_ptr<DialogPeer> Win32Backend::CreateDialogWindow(const DialogTemplate& dialog,
-                                                             DialogEvents& events) {
-    return std::make_unique<Win32DialogWindow>(*this, dialog, events);
+std::unique_ptr<DialogPeer> Win32Backend::CreateDialogWindow(DialogModel& model) {
+    return std::make_unique<Win32DialogWindow>(*this, model);
 }
 
 void Win32Backend::RunModalLoop(HWND window, const bool& ended) {
@@ -197,13 +192,9 @@ std::optional<std::string> Win32Backend::RunFileDialog(const FileDialogRequest& 
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     ofn.Flags = request.flags | OFN_EXPLORER;
-    const BOOL chosen = request.open ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
+    const BOOL chosen = ::GetOpenFileNameW(&ofn);
     if (!chosen || ProgramEnding()) return std::nullopt;
     return Narrow(file.c_str());
-}
-
-bool Win32Backend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    return StartPlatformWorker(proc, param, priority);
 }
 
 HICON Win32Backend::LoadIconOf(const IconResource* icon, bool big) {

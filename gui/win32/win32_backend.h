@@ -28,12 +28,10 @@ class Win32Backend final : public Backend {
     Win32Backend();
     ~Win32Backend() override;
 
-    std::unique_ptr<DialogPeer> CreateDialogWindow(const DialogTemplate& dialog,
-                                                   DialogEvents& events) override;
+    std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
     int RunMessageBox(const MessageBoxRequest& request) override;
     void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
     std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
-    bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
     void EndAllModalLoops() override;
     void WakeUiThread() override;
     void RegisterCommonControls() override;

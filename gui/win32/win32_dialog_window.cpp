@@ -23,9 +23,9 @@ std::string WindowText(HWND window) {
 
 }  // namespace
 
-Win32DialogWindow::Win32DialogWindow(Win32Backend& backend, const DialogTemplate& dialog,
-                                     DialogEvents& events)
-    : backend_(backend), template_(dialog), events_(events), owner_(backend.TopWindow()) {
+Win32DialogWindow::Win32DialogWindow(Win32Backend& backend, DialogModel& model)
+    : backend_(backend), model_(model), template_(model.Template()), owner_(backend.TopWindow()) {
+    const DialogTemplate& dialog = template_;
     // Shown by RunModal, once the dialog has filled its controls.
     bytes_ = BuildDialogTemplate(dialog, dialog.style & ~static_cast<std::uint32_t>(WS_VISIBLE));
     window_ = ::CreateDialogIndirectParamW(
@@ -58,6 +58,17 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             // Buttons, and Enter and Esc from the dialog manager; the other
             // controls' notifications are not commands of the dialog.
             const int id = LOWORD(wParam);
+            // The user's changes go to the model; the program's own do not
+            // come back.
+            if (HIWORD(wParam) == EN_CHANGE && !showing_) {
+                model_.UserEdited(id, WindowText(Control(id)));
+                return TRUE;
+            }
+            if (HIWORD(wParam) == CBN_SELCHANGE) {
+                const LRESULT selected = ::SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
+                model_.UserSelected(id, selected < 0 ? -1 : static_cast<int>(selected));
+                return TRUE;
+            }
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
             if (lParam != 0 && !IsPushButton(id)) return FALSE;
             Send(MessageType::kCommand, static_cast<unsigned>(id));
@@ -84,7 +95,7 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         case WM_QUERYDRAGICON: {
             WindowMessage query{MessageType::kQueryDragIcon, 0};
-            events_.OnWindowMessage(query);
+            model_.Send(query);
             // Answered directly, not through DWLP_MSGRESULT.
             return reinterpret_cast<INT_PTR>(Win32Backend::LoadIconOf(
                 reinterpret_cast<const IconResource*>(query.result), true));
@@ -92,11 +103,6 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         default:
             return FALSE;
     }
-}
-
-void Win32DialogWindow::Send(MessageType type, unsigned id, std::intptr_t param) {
-    WindowMessage message{type, id, param};
-    events_.OnWindowMessage(message);
 }
 
 HWND Win32DialogWindow::Control(int id) const {
@@ -155,67 +161,37 @@ void Win32DialogWindow::EndModal(int result) {
     if (window_ != nullptr) ::PostMessageW(window_, WM_NULL, 0, 0);
 }
 
-bool Win32DialogWindow::HasControl(int id) const {
-    return Control(id) != nullptr;
-}
-
-std::string Win32DialogWindow::GetText(int id) const {
-    // For a drop-down list, the window text is the selected entry's.
-    return WindowText(id == 0 ? window_ : Control(id));
-}
-
-void Win32DialogWindow::SetText(int id, const std::string& text) {
-    HWND target = id == 0 ? window_ : Control(id);
-    if (target != nullptr) ::SetWindowTextW(target, Wide(text).c_str());
-}
-
-int Win32DialogWindow::AddComboString(int id, const std::string& text) {
-    // The control sorts when its style says so.
-    const LRESULT at = ::SendDlgItemMessageW(window_, id, CB_ADDSTRING, 0,
-                                             reinterpret_cast<LPARAM>(Wide(text).c_str()));
-    return at < 0 ? -1 : static_cast<int>(at);
-}
-
-int Win32DialogWindow::InsertComboString(int id, int index, const std::string& text) {
-    const LRESULT at =
-        ::SendDlgItemMessageW(window_, id, CB_INSERTSTRING, static_cast<WPARAM>(index),
-                              reinterpret_cast<LPARAM>(Wide(text).c_str()));
-    return at < 0 ? -1 : static_cast<int>(at);
-}
-
-int Win32DialogWindow::GetComboCount(int id) const {
-    const LRESULT count = ::SendDlgItemMessageW(window_, id, CB_GETCOUNT, 0, 0);
-    return count < 0 ? 0 : static_cast<int>(count);
-}
-
-std::string Win32DialogWindow::GetComboString(int id, int index) const {
-    const LRESULT length =
-        ::SendDlgItemMessageW(window_, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0) return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT got = ::SendDlgItemMessageW(window_, id, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                                              reinterpret_cast<LPARAM>(text.data()));
-    if (got < 0) return {};
-    text.resize(static_cast<std::size_t>(got));
-    return Narrow(text);
-}
-
-int Win32DialogWindow::GetComboSelection(int id) const {
-    const LRESULT selected = ::SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
-    return selected < 0 ? -1 : static_cast<int>(selected);
-}
-
-void Win32DialogWindow::SetComboSelection(int id, int index) {
-    ::SendDlgItemMessageW(window_, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
-void Win32DialogWindow::SetProgressRange(int id, int lower, int upper) {
-    // The 16-bit form: both ends in one value.
-    ::SendDlgItemMessageW(window_, id, PBM_SETRANGE, 0, MAKELPARAM(lower, upper));
-}
-
-void Win32DialogWindow::SetProgressPos(int id, int pos) {
-    ::SendDlgItemMessageW(window_, id, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+void Win32DialogWindow::Show(int id, Change what) {
+    if (id == 0) {
+        ::SetWindowTextW(window_, Wide(model_.Caption()).c_str());
+        return;
+    }
+    const ControlState* state = model_.Control(id);
+    HWND control = Control(id);
+    if (state == nullptr || control == nullptr) return;
+    showing_ = true;
+    switch (what) {
+        case Change::kText:
+            ::SetWindowTextW(control, Wide(state->text).c_str());
+            break;
+        case Change::kItems:
+            // In the model's order: the list's own sorting is not asked for.
+            ::SendMessageW(control, CB_RESETCONTENT, 0, 0);
+            for (const std::string& item : state->items) {
+                ::SendMessageW(control, CB_INSERTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(Wide(item).c_str()));
+            }
+            ::SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(state->selection), 0);
+            break;
+        case Change::kRange:
+            // The 16-bit form: both ends in one value.
+            ::SendMessageW(control, PBM_SETRANGE, 0, MAKELPARAM(state->lower, state->upper));
+            break;
+        case Change::kPos:
+            ::SendMessageW(control, PBM_SETPOS, static_cast<WPARAM>(state->pos), 0);
+            break;
+    }
+    showing_ = false;
 }
 
 void Win32DialogWindow::SetTimer(unsigned id, unsigned periodMs) {
@@ -226,12 +202,12 @@ void Win32DialogWindow::KillTimer(unsigned id) {
     ::KillTimer(window_, id);
 }
 
-void Win32DialogWindow::AppendSystemMenuSeparator() {
-    if (HMENU menu = ::GetSystemMenu(window_, FALSE)) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-}
-
-void Win32DialogWindow::AppendSystemMenuItem(unsigned commandId, const std::string& text) {
-    if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
+void Win32DialogWindow::AppendSystemMenu(unsigned commandId, const std::string& text) {
+    HMENU menu = ::GetSystemMenu(window_, FALSE);
+    if (menu == nullptr) return;
+    if (commandId == 0) {
+        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else {
         ::AppendMenuW(menu, MF_STRING, commandId, Wide(text).c_str());
     }
 }

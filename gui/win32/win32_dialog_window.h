@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/core/dialog_model.h"
 #include "gui/win32/win32_backend.h"
 
 namespace velstro::gui::win32 {
@@ -13,28 +14,17 @@ namespace velstro::gui::win32 {
 // loop, as DialogBox does it.
 class Win32DialogWindow final : public DialogPeer {
   public:
-    Win32DialogWindow(Win32Backend& backend, const DialogTemplate& dialog, DialogEvents& events);
+    Win32DialogWindow(Win32Backend& backend, DialogModel& model);
     ~Win32DialogWindow() override;
     Win32DialogWindow(const Win32DialogWindow&) = delete;
     Win32DialogWindow& operator=(const Win32DialogWindow&) = delete;
 
     int RunModal() override;
     void EndModal(int result) override;
-    bool HasControl(int id) const override;
-    std::string GetText(int id) const override;
-    void SetText(int id, const std::string& text) override;
-    int AddComboString(int id, const std::string& text) override;
-    int InsertComboString(int id, int index, const std::string& text) override;
-    int GetComboCount(int id) const override;
-    std::string GetComboString(int id, int index) const override;
-    int GetComboSelection(int id) const override;
-    void SetComboSelection(int id, int index) override;
-    void SetProgressRange(int id, int lower, int upper) override;
-    void SetProgressPos(int id, int pos) override;
+    void Show(int id, Change what) override;
     void SetTimer(unsigned id, unsigned periodMs) override;
     void KillTimer(unsigned id) override;
-    void AppendSystemMenuSeparator() override;
-    void AppendSystemMenuItem(unsigned commandId, const std::string& text) override;
+    void AppendSystemMenu(unsigned commandId, const std::string& text) override;
     void SetIcon(const IconResource* icon, bool big) override;
     bool IsIconic() const override;
     std::uintptr_t BeginPaint() override;
@@ -49,16 +39,19 @@ class Win32DialogWindow final : public DialogPeer {
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND Control(int id) const;
     bool IsPushButton(int id) const;
-    void Send(MessageType type, unsigned id, std::intptr_t param = 0);
+    void Send(MessageType type, unsigned id, std::intptr_t param = 0) {
+        model_.Send(type, id, param);
+    }
     void CenterOverOwner();
 
     Win32Backend& backend_;
+    DialogModel& model_;
     const DialogTemplate& template_;
-    DialogEvents& events_;
     std::vector<std::uint16_t> bytes_;  // the template, alive while the window is
     HWND owner_ = nullptr;
     HWND window_ = nullptr;
-    PAINTSTRUCT paint_{};  // of the paint context that is open
+    PAINTSTRUCT paint_{};   // of the paint context that is open
+    bool showing_ = false;  // a change of the program's is being shown
     bool ended_ = false;
     int result_ = 0;
 };

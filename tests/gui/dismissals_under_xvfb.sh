@@ -69,15 +69,15 @@ check_on_screen() {
 }
 
 # Leaves window $1 in way $2 (ok, cancel, escape, close) and waits for it
-# to go; $3 is where OK or Cancel is, in dialog units of a $4 x $5 template
-# ("key": Enter).
+# to go; $3 is the template the window is made from, whose OK or Cancel is
+# clicked ("key": Enter).
 dismiss() {
     local window=$1 way=$2
     case $way in
     ok)
-        if [ "$3" = key ]; then press "$window" Return; else click_du "$window" $3 $4 $5; fi
+        if [ "$3" = key ]; then press "$window" Return; else click_control "$window" "$3" "$IDOK"; fi
         ;;
-    cancel) click_du "$window" $3 $4 $5 ;;
+    cancel) click_control "$window" "$3" "$IDCANCEL" ;;
     escape) press "$window" Escape ;;
     close) close_box "$window" ;;
     esac
@@ -100,7 +100,7 @@ row() {
     about) dismiss "$window" "$way" key ;;
     no_application) dismiss "$window" "$way" key ;;
     worker_box) dismiss "$window" "$way" key ;;
-    progress) dismiss "$window" "${way/ok/cancel}" "154 31" 186 95 ;;
+    progress) dismiss "$window" "${way/ok/cancel}" "$IDD_CHECKBOX" ;;
     file_dialog) dismiss "$window" "$way" key ;;
     esac
     kill -0 "$APP" 2>/dev/null || fail "velstro ended"
@@ -119,26 +119,26 @@ open_about() {
     local X Y WIDTH HEIGHT
     window_area "$MAIN"
     xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT * 3 / 4)) click 3
-    sleep 0.5
+    wait_drawn root || return 1
     xdotool key a
     wait_window "バージョン情報 velstro"
 }
 open_no_application() {
-    click_du "$MAIN" 262 15 320 200 # Start with the name empty
+    click_control "$MAIN" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start with the name empty
     wait_window velstro "$MAIN"
 }
 open_progress() {
-    click_du "$MAIN" 262 15 320 200
+    click_control "$MAIN" "$IDD_VELSTRO_DIALOG" "$IDOK"
     wait_window Dialog
 }
 open_worker_box() {
     local progress
     progress=$(open_progress) || return 1
-    click_du "$progress" 154 14 186 95 # OK: the job finds no loader
+    click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK: the job finds no loader
     wait_window velstro "$MAIN"
 }
 open_file_dialog() {
-    click_du "$MAIN" 72 75 320 200 # Application Program
+    click_control "$MAIN" "$IDD_VELSTRO_DIALOG" "$IDC_APP_PROGRAM" # Application Program
     wait_window Open
 }
 
@@ -154,7 +154,7 @@ check_functions "$MAIN" "main dialog"
 
 for way in ok escape close; do row about $way; done
 for way in ok escape close; do row no_application $way; done
-click_du "$MAIN" 181 75 320 200 # the image's name
+click_control "$MAIN" "$IDD_VELSTRO_DIALOG" "$IDC_IMAGE_NAME" # the image's name
 xdotool type --delay 10 image.bin
 press "$MAIN" Tab
 press "$MAIN" Down # COM1
@@ -165,7 +165,7 @@ for way in escape close ok; do row file_dialog $way; done
 import -window root "$OUT/dismissals-end.png"
 
 CONTEXT="end"
-click_du "$MAIN" 262 37 320 200 # Cancel in the main dialog
+click_control "$MAIN" "$IDD_VELSTRO_DIALOG" "$IDCANCEL" # Cancel in the main dialog
 expect_exit "$APP" 0
 found=$(complaints_since 1)
 [ -z "$found" ] || fail "velstro wrote: $found"

@@ -29,13 +29,13 @@ for run in $(seq "$RUNS"); do
     # --serve keeps the terminal after a job that completed before the Cancel.
     start_devsim --as COM1 --serve --echo-delay-ms 1
     start_velstro "$WORK/run" "$WORK/velstro.log"
-    click_du "$MAIN" 181 75 320 200      # the image's name field
+    click_control "$MAIN" "$IDD_VELSTRO_DIALOG" "$IDC_IMAGE_NAME" # the image's name field
     xdotool type --delay 5 image.bin
     press "$MAIN" Tab
     press "$MAIN" Down                   # COM1
-    click_du "$MAIN" 262 15 320 200      # Start
+    click_control "$MAIN" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start
     progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
-    click_du "$progress" 154 14 186 95   # OK
+    click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK
 
     delay_ms=$((RANDOM % 4500))
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
@@ -54,7 +54,7 @@ for run in $(seq "$RUNS"); do
     kill -0 "$APP" 2>/dev/null || fail "velstro ended after Cancel at ${delay_ms} ms"
     flock -n -x "$PTY" true || fail "the port is still held after Cancel at ${delay_ms} ms"
 
-    click_du "$MAIN" 262 37 320 200      # Cancel in the main dialog
+    click_control "$MAIN" "$IDD_VELSTRO_DIALOG" "$IDCANCEL" # Cancel in the main dialog
     expect_exit "$APP" 0
     # The simulator ends with 0 or 1 (a job completed or not); anything else
     # is its own fault.

@@ -40,23 +40,23 @@ start_devsim --as COM1 --save "$WORK/saved.bin" --once --echo-delay-ms 1
 start_velstro "$WORK" "$WORK/velstro1.log"
 main=$MAIN
 
-click_du "$main" 72 75 320 200           # Application Program
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_APP_PROGRAM" # Application Program
 chooser=$(wait_window Open) || fail "Application Program opened no file dialog"
 press "$chooser" ctrl+l                  # type the location
 xdotool type --delay 10 "$WORK/run/image.bin"
-sleep 0.3
+wait_drawn "$chooser" || fail "the file dialog did not settle after the typed location"
 press "$chooser" Return
 wait_gone "$chooser" || fail "the file dialog stayed open"
-click_du "$main" 181 75 320 200          # the image's name field
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_IMAGE_NAME" # the image's name field
 press "$main" Tab                        # on to the port list
 press "$main" Down                       # COM1, the list's first entry
-sleep 0.3
+wait_drawn "$main" || fail "the main dialog did not settle after the port was chosen"
 import -window "$main" "$OUT/main-dialog.png"
 
 # The system menu's About entry, in the context menu; A is its access key.
 eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
 xdotool mousemove --sync $((MAIN_X + MAIN_WIDTH / 2)) $((MAIN_Y + MAIN_HEIGHT * 3 / 4)) click 3
-sleep 0.5
+wait_drawn root || fail "the screen did not settle after the context menu opened"
 import -window root -crop "$((MAIN_WIDTH + 200))x$((MAIN_HEIGHT + 100))+$MAIN_X+$MAIN_Y" \
     "$OUT/about-entry.png"
 xdotool key a
@@ -65,10 +65,10 @@ import -window "$about" "$OUT/about-box.png"
 press "$about" Return
 wait_gone "$about" || fail "OK did not close the About box"
 
-click_du "$main" 262 15 320 200          # Start
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start
 progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
 import -window "$progress" "$OUT/progress-idle.png"
-click_du "$progress" 154 14 186 95       # OK
+click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK
 sleep 1.2                                # the loader goes out, one echo a millisecond
 import -window "$progress" "$OUT/progress-dialog.png"
 
@@ -76,12 +76,12 @@ box=$(wait_window velstro "$main") || fail "no completion box appeared"
 import -window root "$OUT/completion-box.png"
 press "$box" Return
 wait_gone "$box" || fail "the completion box stayed"
-sleep 0.3
+wait_drawn "$progress" || fail "the progress dialog did not settle after the box went"
 import -window "$progress" "$OUT/progress-finished.png"
 
 press "$progress" Escape                 # Cancel in the progress dialog
 wait_gone "$progress" || fail "Cancel did not end the progress dialog"
-click_du "$main" 262 37 320 200          # Cancel in the main dialog
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDCANCEL" # Cancel in the main dialog
 expect_exit "$APP" 0
 
 reap "$SIM" || fail "velstro-devsim saw no complete job: $(cat "$WORK/devsim.out")"
@@ -93,11 +93,11 @@ echo "the device holds the image's first 262,144 bytes"
 echo "--- no port chosen: Port Open Error ends the program with 1"
 start_velstro "$WORK/run" "$WORK/velstro2.log"
 main=$MAIN
-click_du "$main" 181 75 320 200
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_IMAGE_NAME"
 xdotool type --delay 10 image.bin
-click_du "$main" 262 15 320 200          # Start
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start
 progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
-click_du "$progress" 154 14 186 95       # OK
+click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK
 box=$(wait_window velstro "$main") || fail "no Port Open Error box appeared"
 import -window root "$OUT/port-open-error.png"
 press "$box" Return
@@ -117,20 +117,20 @@ echo "not an image" >"$raw/notes.txt"
 start_devsim --as COM1 --save "$WORK/saved-raw.bin" --once
 start_velstro "$raw" "$WORK/velstro3.log"
 main=$MAIN
-click_du "$main" 72 75 320 200           # Application Program
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_APP_PROGRAM" # Application Program
 chooser=$(wait_window Open) || fail "Application Program opened no file dialog"
-sleep 1                                  # the list fills in
+wait_drawn "$chooser" 5 || fail "the file dialog's list did not settle"
 import -window "$chooser" "$OUT/file-dialog.png"
 press "$chooser" Home
 press "$chooser" Down
 press "$chooser" Return
 wait_gone "$chooser" || fail "the file dialog stayed open"
-click_du "$main" 181 75 320 200
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_IMAGE_NAME"
 press "$main" Tab
 press "$main" Down                       # COM1
-click_du "$main" 262 15 320 200          # Start
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start
 progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
-click_du "$progress" 154 14 186 95       # OK
+click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK
 box=$(wait_window velstro "$main") || fail "no completion box appeared"
 press "$box" Return
 wait_gone "$box" || fail "the completion box stayed"
@@ -143,20 +143,20 @@ echo "--- a second job waits for the first job's box and says so"
 start_devsim --as COM1 --serve --save "$WORK/saved-second.bin"
 press "$progress" Escape                 # out of the first job's dialog
 wait_gone "$progress" || fail "Cancel did not end the progress dialog"
-click_du "$main" 262 15 320 200          # Start
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start
 progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
-click_du "$progress" 154 14 186 95       # OK: a job that completes
+click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK: a job that completes
 box=$(wait_window velstro "$main") || fail "no completion box appeared"
 press "$progress" Escape                 # Cancel; the job's box stays open
 wait_gone "$progress" || fail "Cancel did not end the progress dialog"
-click_du "$main" 262 15 320 200          # Start
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start
 progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
-click_du "$progress" 154 14 186 95       # OK: the first job still holds the engine
-sleep 1
-[ "$(xdotool getwindowfocus)" = "$box" ] ||
+click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK: the first job still holds the engine
+focus_on() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
+wait_until focus_on "$box" ||
     fail "the earlier job's box was not brought to the front (focus on $(xdotool getwindowfocus), box $box)"
-xdotool windowmove "$box" 0 0            # to see the dialog under it
-sleep 0.3
+xdotool windowmove --sync "$box" 0 0     # to see the dialog under it
+wait_drawn "$progress" || fail "the progress dialog did not settle after the box moved"
 import -window "$progress" "$OUT/progress-waiting.png"
 press "$box" Return                      # the second job may go now
 wait_gone "$box" || fail "the completion box stayed"
@@ -165,7 +165,7 @@ press "$box" Return
 wait_gone "$box" || fail "the completion box stayed"
 press "$progress" Escape
 wait_gone "$progress" || fail "Cancel did not end the progress dialog"
-click_du "$main" 262 37 320 200          # Cancel in the main dialog
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDCANCEL" # Cancel in the main dialog
 expect_exit "$APP" 0
 kill "$SIM" 2>/dev/null
 reap "$SIM"
@@ -175,30 +175,30 @@ echo "the second job waited for the box and then completed"
 echo "--- the main dialog closed under Port Open Error: the program ends with 1"
 start_velstro "$WORK/run" "$WORK/velstro4.log"
 main=$MAIN
-click_du "$main" 181 75 320 200
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_IMAGE_NAME"
 xdotool type --delay 10 image.bin
-click_du "$main" 262 15 320 200          # Start, no port chosen
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start, no port chosen
 progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
-click_du "$progress" 154 14 186 95       # OK
+click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK
 box=$(wait_window velstro "$main") || fail "no Port Open Error box appeared"
 press "$progress" Escape                 # the progress dialog, then the main
 wait_gone "$progress" || fail "Cancel did not end the progress dialog"
-click_du "$main" 262 37 320 200
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDCANCEL"
 expect_exit "$APP" 1
 
 echo "--- SIGTERM during a job: the port is let go and the program ends with 143"
 start_devsim --as COM1 --serve --echo-delay-ms 2
 start_velstro "$WORK/run" "$WORK/velstro5.log"
 main=$MAIN
-click_du "$main" 181 75 320 200
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_IMAGE_NAME"
 xdotool type --delay 10 image.bin
 press "$main" Tab
 press "$main" Down                       # COM1
-click_du "$main" 262 15 320 200          # Start
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start
 progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
-click_du "$progress" 154 14 186 95       # OK: the loader takes seconds
-sleep 1
-flock -n -x "$PTY" true && fail "the job did not hold the port"
+click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK: the loader takes seconds
+port_held() { ! flock -n -x "$PTY" true; }
+wait_until port_held || fail "the job did not hold the port"
 kill -TERM "$APP"
 expect_exit "$APP" 143
 flock -n -x "$PTY" true || fail "the port is still held after SIGTERM"

@@ -143,6 +143,62 @@ click_du() {
     xdotool mousemove --sync $((X + $2 * WIDTH / $4)) $((Y + $3 * HEIGHT / $5)) click 1
 }
 
+# The program's resource ids by name, read from its header, and where each
+# control of its templates is (VELSTRO_TEMPLATE_POINTS names the program
+# that prints them). IDOK and IDCANCEL are the dialog manager's.
+IDOK=1
+IDCANCEL=2
+eval "$(sed -n 's/^inline constexpr int \(ID[A-Z_]*\) = \([0-9]*\);.*/\1=\2/p' \
+    "$(dirname "${BASH_SOURCE[0]}")/../../res/resource.h")"
+declare -A POINTS
+POINTS_LOADED=
+load_points() {
+    local dialog control x y width height
+    [ -x "${VELSTRO_TEMPLATE_POINTS:-}" ] ||
+        harness_fail "VELSTRO_TEMPLATE_POINTS names no program: '${VELSTRO_TEMPLATE_POINTS:-}'"
+    while read -r dialog control x y width height; do
+        POINTS[$dialog:$control]="$x $y $width $height"
+    done < <("$VELSTRO_TEMPLATE_POINTS")
+    POINTS_LOADED=1
+}
+
+# Clicks the middle of control $3 (an id) of window $1, made from template $2.
+click_control() {
+    [ -n "$POINTS_LOADED" ] || load_points
+    local point=${POINTS[$2:$3]:-}
+    [ -n "$point" ] || harness_fail "template $2 has no control $3"
+    # shellcheck disable=SC2086 # the point is four numbers
+    click_du "$1" $point
+}
+
+# Waits up to 20 s for command "$@" to succeed.
+wait_until() {
+    for _ in $(seq 200); do
+        "$@" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 10 s for window $1 ("root": the screen) to look the same in
+# $2 (default 2) pictures in a row, a tenth of a second apart: what it was
+# asked to show is drawn.
+wait_drawn() {
+    local before="" now same=1
+    for _ in $(seq 100); do
+        now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+        if [ "$now" = "$before" ]; then
+            same=$((same + 1))
+            [ "$same" -ge "${2:-2}" ] && return 0
+        else
+            same=1
+        fi
+        before=$now
+        sleep 0.1
+    done
+    return 1
+}
+
 # Gives window $1 the keyboard and presses key $2: through the window
 # manager when one runs, else directly.
 press() {
@@ -236,7 +292,8 @@ start_velstro() {
     (cd "$1" && exec "$VELSTRO") >"$2" 2>&1 &
     APP=$!
     PIDS+=($APP)
-    MAIN=$(wait_window velstro) && return 0
+    # Drawn, and so laid out and taking input.
+    MAIN=$(wait_window velstro) && wait_drawn "$MAIN" && return 0
     kill -0 "$APP" 2>/dev/null && fail "the main dialog did not appear (velstro is running)"
     reap "$APP"
     local status=$?

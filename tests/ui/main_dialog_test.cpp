@@ -55,7 +55,7 @@ TEST_F(MainDialogTest, StartsWithEmptyNameAndEightPortsNoneChosen) {
                                        "COM5", "COM6", "COM7", "COM8"};
         for (const auto& p : velstro::platform::ListSerialPorts()) ports.push_back(p.path);
         EXPECT_EQ(dialog.Control(IDC_PORT).items, ports);
-        EXPECT_EQ(dialog.GetComboSelection(IDC_PORT), -1) << "no port is chosen at start";
+        EXPECT_EQ(dialog.Control(IDC_PORT).selection, -1) << "no port is chosen at start";
         EXPECT_EQ(dialog.GetText(IDC_PORT), "");
 
         const auto& menu = dialog.SystemMenu();
@@ -150,7 +150,6 @@ TEST_F(MainDialogTest, ChosenFileShowsItsNameAndBecomesTheWorkingFolder) {
 
     ASSERT_EQ(backend.FileDialogs().size(), 1u);
     const auto& request = backend.FileDialogs()[0];
-    EXPECT_TRUE(request.open);
     ASSERT_EQ(request.filters.size(), 2u);
     EXPECT_EQ(request.filters[0].name, "BinaryData(*.bin,*.BIN)") << "raw binaries come first";
     EXPECT_EQ(request.filters[0].patterns, (std::vector<std::string>{"*.bin", "*.BIN"}));

@@ -46,7 +46,7 @@ class UploadDialogTest : public UiTest {
         g_progress = progress;
     }
 
-    std::vector<std::string>& BarLog() { return Top().Control(IDC_PROGRESS).log; }
+    std::vector<std::string>& BarLog() { return Top().BarLog(IDC_PROGRESS); }
 };
 
 TEST_F(UploadDialogTest, OpensIdleAndCancelStartsNothing) {

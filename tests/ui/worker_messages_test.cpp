@@ -4,7 +4,6 @@
 #include <atomic>
 #include <thread>
 
-#include "gui/core/gui_services.h"
 #include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
 #include "gui/core/thread.h"
@@ -12,6 +11,7 @@
 #include "platform/services.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/engine_services.h"
 #include "ui/main_app.h"
 #include "ui/upload_dialog.h"
 
@@ -22,7 +22,7 @@ using velstro::platform::MessageKind;
 class WorkerMessagesTest : public UiTest {
   protected:
     WorkerMessagesTest() : saved_(velstro::platform::CurrentServices()) {
-        velstro::gui::InstallGuiServices();
+        velstro::ui::InstallGuiServices();
     }
     ~WorkerMessagesTest() override {
         if (worker_.joinable()) worker_.join();

@@ -161,13 +161,13 @@ click_ok() {
 # The screen where window $1 is, with what lies over it (a dropped list).
 shot_area() {  # shot_area WINDOW NAME
     local WINDOW X Y WIDTH HEIGHT SCREEN
-    sleep 0.5
+    wait_drawn root || fail "the screen did not settle for $2"
     eval "$(xdotool getwindowgeometry --shell "$1")"
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$OUT/$2.png" 2>/dev/null ||
         fail "no screenshot of $2"
 }
 shot() {  # shot WINDOW NAME
-    sleep 0.5  # let the window finish painting
+    wait_drawn "$1" || fail "$2 did not settle"
     import -window "$1" "$OUT/$2.png" 2>/dev/null || fail "no screenshot of $2"
 }
 

@@ -39,7 +39,7 @@ click_ok() {
     xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 23)) click 1
 }
 shot() {  # shot WINDOW NAME
-    sleep 0.5  # let the window finish painting
+    wait_drawn "$1" || fail "$2 did not settle"
     import -window "$1" "$OUT/$2.png" 2>/dev/null || fail "no screenshot of $2"
 }
 
@@ -74,7 +74,7 @@ shot "$main" velstro-wine-main
 # The About entry, the system menu's last (Wine puts an "About Wine" of its
 # own in there, with the same access key).
 press "$main" alt+space
-sleep 0.5
+wait_drawn root || fail "the screen did not settle with the system menu open"
 xdotool key Up Return
 about=$(wait_window 'バージョン情報 velstro' none 20) || fail "the system menu's About entry opened nothing"
 shot "$about" velstro-wine-about

@@ -1,17 +1,20 @@
-#include "gui/core/gui_services.h"
+#include "ui/engine_services.h"
 
 #include <cstdio>
+#include <exception>
 #include <future>
-#include <thread>
 
 #include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
-#include "gui/core/thread.h"
 #include "platform/open_failure_text.h"
 #include "platform/services.h"
-#include "platform/worker.h"
 
-namespace velstro::gui {
+namespace velstro::ui {
+
+using gui::EndProgram;
+using gui::OnUiThread;
+using gui::PostToUiThread;
+using gui::SetExitCode;
 
 namespace {
 
@@ -58,17 +61,4 @@ void InstallGuiServices() {
     platform::InstallServices(std::move(services));
 }
 
-bool StartPlatformWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    // Called by AfxBeginThread on the UI thread: the worker takes the
-    // number that it was just given.
-    const std::uint64_t number = LastWorkerStarted();
-    auto body = [proc, param, number] {
-        BecomeWorker(number);
-        proc(param);
-    };
-    if (priority <= THREAD_PRIORITY_IDLE) return platform::StartIdleWorker(std::move(body));
-    std::thread(std::move(body)).detach();
-    return true;
-}
-
-}  // namespace velstro::gui
+}  // namespace velstro::ui

@@ -2,7 +2,7 @@
 
 // Connects the upload engine's operating-system services to the dialogs.
 
-namespace velstro::gui {
+namespace velstro::ui {
 
 // Installs the services of the desktop program: the real port and clock,
 // messages shown as message boxes by the UI thread (the calling worker
@@ -11,8 +11,4 @@ namespace velstro::gui {
 // installed, before any worker starts.
 void InstallGuiServices();
 
-// Starts a worker the way the desktop program does: idle priority when
-// asked for (THREAD_PRIORITY_IDLE or lower), else a plain detached thread.
-bool StartPlatformWorker(unsigned int (*proc)(void*), void* param, int priority);
-
-}  // namespace velstro::gui
+}  // namespace velstro::ui
