@@ -288,6 +288,20 @@ TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
     EXPECT_TRUE(line->written.empty());
 }
 
+// A device whose erase never ends: the job gives up at the time limit,
+// before a single frame, and leaves nothing open.
+TEST_F(UploadJobTest, EraseThatNeverEndsEndsTheJobWithItsMessage) {
+    int before = OpenDescriptors();
+    Arm();
+    device->eraseReport = "012";
+    UploadThreadProc(&uploader);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Erase Error !!"});
+    EXPECT_TRUE(device->frames.empty()) << "no frame may follow an erase that failed";
+    EXPECT_GE(clock.Ms(), 10000) << "the job gave up before the limit";
+    EXPECT_EQ(line->closeCalls.load(), 1);
+    EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
+}
+
 // A worker held by a message box keeps the engine; the next job waits for it
 // instead of running over the same state (its files and its port).
 TEST_F(UploadJobTest, NextJobWaitsForTheEarlierWorker) {
