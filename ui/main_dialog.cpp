@@ -16,14 +16,15 @@ namespace {
 // The loader that the device runs; looked for in the working directory.
 constexpr const char* kLoaderFile = "h8s_user.bin";
 
-// Raw binaries first, as the device's image has always been; then the load
-// files of the H8S toolchains, which the engine makes into the same image.
+// Raw binaries first, the form the device's image comes in and the filter
+// the dialog opens with; then the load files of the H8S toolchains, which
+// the engine makes into the same image.
 constexpr const char* kImageFilter =
     "BinaryData(*.bin,*.BIN)|*.bin;*.BIN|"
     "LoadFiles(*.mot,*.srec,*.s19,*.s28,*.s37,*.hex)|*.mot;*.srec;*.s19;*.s28;*.s37;*.hex||";
 
 // Size of the open-file-name record without the fields added in Windows
-// 2000, as the dialog has always been asked for.
+// 2000: every Windows version takes this record.
 constexpr UINT kOpenFileNameRecordSize = 76;
 
 constexpr const char* kPorts[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};

@@ -34,8 +34,8 @@ SavedLine SaveLine(HANDLE port) {
 
 // 38400 8N1, DTR off, RTS on, no flow control of any kind. The XON/XOFF
 // limits and characters and the error and event characters keep what the
-// port had. fBinary 0 is what the device's line has always been given;
-// Windows only knows binary mode and takes it as such.
+// port had. fBinary 0 matches the settings the device's own tools use, and
+// costs nothing: Windows knows only binary mode and takes 0 as binary.
 void ConfigureLine(HANDLE port, const SavedLine& saved) {
     DCB dcb{};
     if (saved.haveState) {

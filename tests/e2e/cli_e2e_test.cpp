@@ -82,8 +82,7 @@ TEST_F(CliTest, WholeJobPutsTheImageIntoTheDevice) {
 
 struct FailureCase {
     const char* name = "";
-    int eraseMs = 0;
-    std::optional<StepPoint> hangUpAt = {};
+    StepPoint hangUpAt;
     int exitStatus = 3;
     std::vector<std::string> messages = {};
 };
@@ -97,31 +96,25 @@ class CliFailures : public CliTest, public ::testing::WithParamInterface<Failure
 TEST_P(CliFailures, EndsWithItsMessageAndStatus) {
     const auto& c = GetParam();
     DeviceConfig config;
-    if (c.eraseMs > 0) config.erase_ms = c.eraseMs;
     config.hang_up_at = c.hangUpAt;
     StartDevice(config);
 
     EXPECT_EQ(RunCli(Job()), c.exitStatus) << err;
     EXPECT_EQ(MessagesIn(err), c.messages) << err;
-    // Whatever happened, the port is free again.
-    if (!c.hangUpAt) {
-        auto again = velstro::platform::OpenSerialPort(port);
-        EXPECT_TRUE(again.port) << "expected the port released: " << again.detail;
-    }
 }
 
 // Files that cannot be sent, and the ending signals, are rows of the field
-// safety table.
+// safety table. The erase's time limit is shown on the engine's fake clock
+// (erase_monitor_test, upload_job_test), which end to end would cost 11 s of
+// real time; a failed phase's exit status by the rows here.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliFailures,
-    ::testing::Values(
-        FailureCase{.name = "EraseTooSlow", .eraseMs = 13000, .messages = {"Erase Error !!"}},
-        FailureCase{.name = "HangUpDuringLoader",
-                    .hangUpAt = StepPoint{Step::kLoader, 700},
-                    .messages = {"[E-90]  Upload in compleat !"}},
-        FailureCase{.name = "HangUpDuringImage",
-                    .hangUpAt = StepPoint{Step::kFrame, 200},
-                    .messages = {"[E-91]  Port connection lost !"}}),
+    ::testing::Values(FailureCase{.name = "HangUpDuringLoader",
+                                  .hangUpAt = StepPoint{Step::kLoader, 700},
+                                  .messages = {"[E-90]  Upload in compleat !"}},
+                      FailureCase{.name = "HangUpDuringImage",
+                                  .hangUpAt = StepPoint{Step::kFrame, 200},
+                                  .messages = {"[E-91]  Port connection lost !"}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(CliTest, PortThatDoesNotExistEndsWithOne) {

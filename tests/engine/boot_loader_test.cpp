@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/job_files.h"
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoaderLengths,
                          ::testing::Values(StepCase{1, 10000, 0x00, 0x01},
                                            StepCase{3000, 9000, 0x0B, 0xB8},
                                            StepCase{10001, 0, 0x27, 0x11},
-                                           StepCase{32767, 0, 0x7F, 0xFF}));
+                                           StepCase{32767, 0, 0x7F, 0xFF}),
+                         [](const auto& tc) { return "Bytes" + std::to_string(tc.param.length); });
 
 TEST_F(SendLoaderTest, FirstNameWinsWhenNotEmpty) {
     g_loaderAltName = WriteTempFile("alt-loader.bin", {9, 8});

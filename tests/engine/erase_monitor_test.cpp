@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/serial_link.h"
 #include "engine/upload_job.h"
 #include "tests/support/engine_fixture.h"
@@ -86,7 +88,10 @@ TEST_P(EraseLimit, EndMarkReadRightAfterTheTest) {
 
 INSTANTIATE_TEST_SUITE_P(WholeSeconds, EraseLimit,
                          ::testing::Values(LimitCase{10, kPhaseOk, 0},
-                                           LimitCase{11, kPhaseFailed, 1}));
+                                           LimitCase{11, kPhaseFailed, 1}),
+                         [](const auto& tc) {
+                             return std::to_string(tc.param.secondsBeforeSecondTest) + "Seconds";
+                         });
 
 TEST_F(WaitEraseTest, SteadyNoiseDoesNotExtendTheLimit) {
     line->beforeRead = [&](auto& l) {

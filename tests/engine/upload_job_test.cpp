@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -288,35 +289,56 @@ TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
     EXPECT_TRUE(line->written.empty());
 }
 
+// A device whose erase never ends: the job gives up at the time limit,
+// before a single frame, and leaves nothing open.
+TEST_F(UploadJobTest, EraseThatNeverEndsEndsTheJobWithItsMessage) {
+    int before = OpenDescriptors();
+    Arm();
+    device->eraseReport = "012";
+    UploadThreadProc(&uploader);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Erase Error !!"});
+    EXPECT_TRUE(device->frames.empty()) << "no frame may follow an erase that failed";
+    EXPECT_GE(clock.Ms(), 10000) << "the job gave up before the limit";
+    EXPECT_EQ(line->closeCalls.load(), 1);
+    EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
+}
+
 // A worker held by a message box keeps the engine; the next job waits for it
 // instead of running over the same state (its files and its port).
 TEST_F(UploadJobTest, NextJobWaitsForTheEarlierWorker) {
     std::mutex m;
     std::condition_variable cv;
     bool release = false;
-    std::atomic<int> boxes{0};
+    int boxes = 0;
     onMessage = [&](const std::string&) {
-        ++boxes;
         std::unique_lock<std::mutex> lock(m);
+        ++boxes;
+        cv.notify_all();
         cv.wait(lock, [&] { return release; });
     };
     loaderPath = "/nonexistent/h8s_user.bin";
     Arm();
     std::thread first([&] { UploadThreadProc(&uploader); });
-    while (boxes.load() == 0) std::this_thread::yield();
-
     CRomUploader second;
-    std::thread next([&] { UploadThreadProc(&second); });
-    EXPECT_FALSE(WaitForIdleEngine(100));
-    EXPECT_EQ(boxes.load(), 1) << "the second job began while the first still ran";
+    std::thread next;
     {
-        std::lock_guard<std::mutex> lock(m);
+        std::unique_lock<std::mutex> lock(m);
+        bool firstBox = cv.wait_for(lock, std::chrono::seconds(10), [&] { return boxes == 1; });
+        EXPECT_TRUE(firstBox) << "expected the first job's box, came " << boxes;
+        if (firstBox) {
+            next = std::thread([&] { UploadThreadProc(&second); });
+            // Nothing marks a worker that waits, only one that does not: a
+            // second box while the first is open. Give it the time it needs.
+            EXPECT_FALSE(cv.wait_for(lock, std::chrono::milliseconds(100), [&] {
+                return boxes > 1;
+            })) << "the second job began while the first still ran";
+        }
         release = true;
     }
     cv.notify_all();
     first.join();
-    next.join();
-    EXPECT_EQ(boxes.load(), 2);
+    if (next.joinable()) next.join();
+    EXPECT_EQ(boxes, 2);
 }
 
 }  // namespace

@@ -103,7 +103,10 @@ TEST_F(SerialPortTest, CloseFromAnotherThreadWakesAPendingWrite) {
     std::vector<std::uint8_t> lots(1 << 20, 0x5A);
     std::atomic<int> result{-1};
     std::thread writer([&] { result = port->Write(lots.data(), lots.size()) ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The first bytes at the master show the write under way; the line's
+    // buffers hold far less than it has to give, so it ends up waiting.
+    pollfd p{pty.master.get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 10000), 1) << "expected the write's first bytes at the master";
     EXPECT_EQ(result.load(), -1) << "expected the write to wait for room";
     port->Close();
     writer.join();

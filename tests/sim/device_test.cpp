@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "sim/frame_check.h"
@@ -162,7 +163,8 @@ TEST_P(ReplyLengthTest, LastFrameGetsThatManyBytes) {
         << "a short reply still completes the job";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ReplyLengthTest, ::testing::Values(0, 3));
+INSTANTIATE_TEST_SUITE_P(Lengths, ReplyLengthTest, ::testing::Values(0, 3),
+                         [](const auto& c) { return std::to_string(c.param) + "Bytes"; });
 
 // Where the device is told to hang up or fall silent, and where the host,
 // playing the whole job, finds itself stopped.

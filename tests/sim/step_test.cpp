@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace velstro::sim {
 namespace {
 
@@ -11,6 +14,16 @@ struct StepText {
 };
 
 class ParseStepPointTest : public ::testing::TestWithParam<StepText> {};
+
+// The text as a test name: letters and digits kept, anything else '_'.
+std::string NameOf(const ::testing::TestParamInfo<StepText>& info) {
+    std::string name = info.param.text;
+    if (name.empty()) return "Empty";
+    for (char& c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+    }
+    return name;
+}
 
 TEST_P(ParseStepPointTest, ReadsTheText) {
     std::optional<StepPoint> got = ParseStepPoint(GetParam().text);
@@ -31,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StepText{"frame", std::nullopt}, StepText{"frame:0", std::nullopt},
                       StepText{"frame:513", std::nullopt}, StepText{"erase:2", std::nullopt},
                       StepText{"loader:x", std::nullopt}, StepText{"Sync", std::nullopt},
-                      StepText{"", std::nullopt}));
+                      StepText{"", std::nullopt}),
+    NameOf);
 
 TEST(FormatStepPointTest, ReadsBackAsTheSamePoint) {
     for (StepPoint point : {StepPoint{Step::kLoader, 7}, StepPoint{Step::kFrame, 3},

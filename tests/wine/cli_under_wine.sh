@@ -193,15 +193,15 @@ check "hang-up at frame 100" $((status != 3)) "exit $status: $(tail -3 cli.err)"
 # The line settings are the job's while it runs, and the line's own again
 # after it, on this path too.
 start_device --once --silent-at frame:50
+before_job=$(bytes_read "$devsim_pid")
 stty -F "$pty" ixon ixoff
 left=$(line_flags)
 "$wine" "$cli_exe" --port COM5 --loader loader.bin --image image.bin >cli.out 2>cli.err &
 cli_pid=$!
-for _ in $(seq 1 300); do
-    grep -q Uploading cli.err && break
-    sleep 0.1
-done
-sleep 1
+# The device is silent once the loader (300 bytes) and 50 frames of 527 are in.
+wait_bytes_read "$devsim_pid" $((before_job + 300 + 50 * 527)) 30
+check "the device has the loader and 50 frames" $? \
+    "it read $(($(bytes_read "$devsim_pid") - before_job)) bytes; $(tail -3 cli.err)"
 during=$(line_flags)
 [[ "$during" == *"-ixon -ixoff"* ]]
 check "no XON/XOFF on the line during the job" $? "line flags during the job: $during"

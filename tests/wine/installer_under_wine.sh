@@ -132,6 +132,7 @@ pass "the installed velstro-cli.exe made a whole upload on COM1"
 # At the line's real pace, so that the progress dialog is seen mid-upload.
 start_devsim --once --paced --save "$WORK/saved-gui.bin"
 ln -sfn "$PTY" "$WINEPREFIX/dosdevices/com1"
+before_job=$(bytes_read "$SIM")
 "$wine" start /wait 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\velstro.lnk' \
     >"$WORK/velstro.log" 2>&1 &
 APP=$!
@@ -150,9 +151,10 @@ xdotool key Tab Down                                        # the port list: COM
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space   # back to Start
 progress=$(wait_window Dialog none 20) || fail "Start opened no progress dialog"
 press "$progress" Return                                    # OK, the default button
-# Loader and erase take some 5 s at this pace; the image about 70 s.
-sleep 15
-sleep 0.5
+# Mid-upload: the loader (3000 bytes) and ten frames of 527 are in. Loader
+# and erase take some 5 s at this pace; the image about 70 s.
+wait_bytes_read "$SIM" $((before_job + 3000 + 10 * 527)) 60 ||
+    fail "the device got no ten frames of the image"
 import -window "$progress" "$OUT/velstro-installed-progress.png" 2>/dev/null ||
     fail "no screenshot of the progress dialog"
 box=$(wait_window velstro "$main" 240) || fail "no message box at the end of the job"

@@ -61,6 +61,7 @@ PIDS+=($SIM)
 for _ in $(seq 100); do [ -s "$WORK/devsim.out" ] && break; sleep 0.1; done
 pty=$(head -n 1 "$WORK/devsim.out")
 [ -e "$pty" ] || fail "velstro-devsim printed no terminal"
+before_job=$(bytes_read "$SIM")
 ln -sfn "$pty" "$WINEPREFIX/dosdevices/com1"
 
 # Started outside the image's folder: the loader is found only because
@@ -97,8 +98,13 @@ progress=$(wait_window Dialog none 20) || fail "Start opened no progress dialog"
 shot "$progress" velstro-wine-progress-idle
 press "$progress" Return    # OK, the default button
 
-sleep 2
-shot "$progress" velstro-wine-progress
+# Mid-upload: the loader (3000 bytes) and ten frames of 527 are in. The
+# dialog was painted before OK, and the rest of the image takes only
+# moments at the line's full speed: the picture is taken at once.
+wait_bytes_read "$SIM" $((before_job + 3000 + 10 * 527)) 60 ||
+    fail "the device got no ten frames of the image"
+import -window "$progress" "$OUT/velstro-wine-progress.png" 2>/dev/null ||
+    fail "no screenshot of velstro-wine-progress"
 # A whole job ends with one box: the upload completed.
 box=$(wait_window velstro "$main" 120) || fail "no message box at the end of the job"
 shot "$box" velstro-wine-box
