@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 137,
                 "the job ended without a result (exit status 137)",
-                137}));
+                137}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(PortJobs, TotalNamesEveryDeviceThatWasNotFlashed) {
     std::vector<PortJob> jobs(4);
