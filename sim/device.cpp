@@ -17,7 +17,7 @@ bool Device::Open(std::string* error) {
         return false;
     }
     if (!wakeup_.valid()) {
-        *error = "cannot make a wake-up pipe";
+        *error = "cannot make a wake-up event";
         return false;
     }
     pty_ = Pty::Create(error);

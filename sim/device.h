@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/wake_event.h"
 #include "sim/device_config.h"
 #include "sim/device_model.h"
 #include "sim/job_report.h"
 #include "sim/pty.h"
-#include "sim/wakeup.h"
 
 namespace velstro::sim {
 
@@ -83,7 +83,7 @@ class Device {
     const DeviceConfig config_;
     std::optional<Pty> pty_;
     std::string slave_path_;
-    Wakeup wakeup_;
+    platform::WakeEvent wakeup_;
     std::atomic<bool> stop_requested_{false};
     JobCallback on_job_end_;
     std::thread thread_;

@@ -62,7 +62,7 @@ void Device::Loop::Run() {
         std::optional<Clock::time_point> due = NextDue(now);
         pollfd fds[3] = {
             {pty().master(), static_cast<short>(POLLIN | (wire_.empty() ? 0 : POLLOUT)), 0},
-            {device_.wakeup_.read_fd(), POLLIN, 0},
+            {device_.wakeup_.Descriptor(), POLLIN, 0},
             {stop_fd_, POLLIN, 0},
         };
         const nfds_t count = stop_fd_ >= 0 ? 3 : 2;

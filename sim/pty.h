@@ -7,6 +7,17 @@
 
 namespace velstro::sim {
 
+// The two ends of a new pseudo-terminal, raw from the start: before the host
+// configures its side, nothing may be echoed back or translated (a CR in the
+// erase report must stay a CR). The master blocks.
+struct RawPty {
+    platform::UniqueFd master;
+    std::string slavePath;
+};
+
+// Nothing when the pair cannot be made; `error` then says why.
+std::optional<RawPty> OpenRawPty(std::string* error);
+
 // A pseudo-terminal pair in raw mode: the device's end (the master) and the
 // path of the end a host opens (the slave). The pair also holds a descriptor
 // of its own on the slave, opened before any host, so that a host closing its

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include "platform/posix/line_settings_posix.h"
 #include "platform/posix/low_latency_linux.h"
 #include "platform/posix/own_terminal_linux.h"
+#include "platform/posix/wake_event.h"
 #include "platform/serial_port.h"
 #include "platform/unique_fd.h"
 
@@ -58,7 +58,7 @@ bool ExclusiveElsewhere(int fd) {
 
 class PosixSerialPort final : public SerialPort {
   public:
-    PosixSerialPort(UniqueFd fd, UniqueFd wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
+    PosixSerialPort(UniqueFd fd, WakeEvent wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
     ~PosixSerialPort() override { Close(); }
 
     // Saves what the port had, makes it exclusive and sets the device's line.
@@ -117,7 +117,7 @@ class PosixSerialPort final : public SerialPort {
     ReadOutcome ReadByte(std::uint8_t& byte) override {
         std::lock_guard<std::mutex> io(io_);
         if (closed_.load()) return ReadOutcome::kFailure;
-        pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+        pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake_.Descriptor(), POLLIN, 0}};
         int ready = ::poll(fds, 2, kReadTimeoutMs);
         if (ready < 0) return errno == EINTR ? ReadOutcome::kNoByte : ReadFailed(errno);
         if (ready == 0) return ReadOutcome::kNoByte;
@@ -147,7 +147,7 @@ class PosixSerialPort final : public SerialPort {
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) return WriteFailed(errno);
             // The driver's buffer is full: wait for room, or for Close.
-            pollfd fds[2] = {{fd_.get(), POLLOUT, 0}, {wake_.get(), POLLIN, 0}};
+            pollfd fds[2] = {{fd_.get(), POLLOUT, 0}, {wake_.Descriptor(), POLLIN, 0}};
             int ready = ::poll(fds, 2, -1);
             if (ready < 0 && errno != EINTR) return WriteFailed(errno);
             if (fds[1].revents != 0) return false;
@@ -163,13 +163,12 @@ class PosixSerialPort final : public SerialPort {
         // Wake a read or write that waits in poll; it gives the lock back at
         // once, and only then is the descriptor closed, so no late call can
         // reach a number the kernel has handed out again.
-        std::uint64_t one = 1;
-        (void)!::write(wake_.get(), &one, sizeof one);
+        wake_.Signal();
         std::lock_guard<std::mutex> io(io_);
         PutLineBack();
         fd_.reset();  // also drops the flock
         // Nothing reads the wake-up descriptor once closed_ is set.
-        wake_.reset();
+        wake_.Close();
     }
 
     std::string FailureReason() const override {
@@ -218,7 +217,7 @@ class PosixSerialPort final : public SerialPort {
     std::mutex io_;
     std::atomic<bool> closed_{false};
     UniqueFd fd_;
-    UniqueFd wake_;
+    WakeEvent wake_;
     // What the port had before TakeLine; set before the port is shared.
     std::optional<termios> termiosBefore_;
     std::optional<int> modemBefore_;
@@ -270,7 +269,7 @@ OpenResult OpenSerialPort(const std::string& name) {
         result.detail = path + ": held by another program";
         return result;
     }
-    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    WakeEvent wake;
     if (!wake.valid()) {
         result.failure = OpenFailure::kOther;
         result.detail = std::string("eventfd: ") + std::strerror(errno);

@@ -73,8 +73,9 @@ TEST_F(UploadJobTest, WholeJobSetsThePhasesInOrderAndClosesEverything) {
 
     phases.push_back(g_phase.load());
     EXPECT_EQ(phases, (std::vector<int>{2, 3, 5, 4, 7, 9}));
-    EXPECT_EQ(device->loader, loader);
-    ASSERT_EQ(device->frames.size(), 512u);
+    EXPECT_EQ(device->job().loader, loader);
+    ASSERT_EQ(device->job().frames_received, 512);
+    EXPECT_TRUE(device->job().flash == image) << "expected the device's flash to hold the image";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
     EXPECT_EQ(g_portOpen.load(), 0);
     EXPECT_TRUE(port->closed());
@@ -183,7 +184,7 @@ TEST_F(UploadJobTest, AbortAfterTheJobChangesNothingForTheNext) {
     Arm();
     UploadThreadProc(&uploader);
     EXPECT_EQ(g_phase.load(), kPhaseFinished);
-    EXPECT_EQ(device->frames.size(), 512u);
+    EXPECT_EQ(device->job().frames_received, 512);
 }
 
 TEST_F(UploadJobTest, SecondJobShowsTheFirstJobsEndUntilItSynchronises) {
@@ -274,7 +275,7 @@ TEST_F(UploadJobTest, LargestLoaderPassesTheCheck) {
     loaderPath = WriteTempFile("largest-loader.bin", loader);
     Arm();
     UploadThreadProc(&uploader);
-    EXPECT_EQ(device->loader, loader);
+    EXPECT_EQ(device->job().loader, loader);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
 }
 

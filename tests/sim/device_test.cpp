@@ -12,6 +12,7 @@
 #include "sim/protocol_bytes.h"
 #include "tests/sim/test_host.h"
 #include "tests/support/open_descriptors.h"
+#include "tests/support/pattern_bytes.h"
 
 namespace velstro::sim {
 namespace {
@@ -21,15 +22,6 @@ using testing::HostRead;
 using testing::HostResult;
 using testing::TestHost;
 using velstro::test::OpenDescriptors;
-
-std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::uint8_t& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return bytes;
-}
 
 // First position where two images differ, for a readable failure.
 std::string FirstDifference(const std::vector<std::uint8_t>& want,
@@ -46,8 +38,8 @@ std::string FirstDifference(const std::vector<std::uint8_t>& want,
 class DeviceTest : public ::testing::Test {
   protected:
     // A loader over 255 bytes, so that the length's high byte is not zero.
-    const std::vector<std::uint8_t> loader_ = Pattern(300, 7);
-    const std::vector<std::uint8_t> image_ = Pattern(protocol::kFlashSize, 11);
+    const std::vector<std::uint8_t> loader_ = test::PatternBytes(300, 7);
+    const std::vector<std::uint8_t> image_ = test::PatternBytes(protocol::kFlashSize, 11);
 
     Device& StartDevice(DeviceConfig config = {}) {
         config.erase_ms = std::min(config.erase_ms, 20);
