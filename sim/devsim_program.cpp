@@ -10,7 +10,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 #include "sim/device.h"
 #include "sim/port_alias.h"
 #include "sim/protocol_bytes.h"

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/port_names.h"
+#include "platform/posix/port_alias_directory.h"
 
 namespace velstro::sim {
 

@@ -16,9 +16,9 @@
 #include "platform/posix/line_settings_posix.h"
 #include "platform/posix/low_latency_linux.h"
 #include "platform/posix/own_terminal_linux.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/posix/wake_event.h"
 #include "platform/serial_port.h"
-#include "platform/unique_fd.h"
 
 namespace velstro::platform {
 

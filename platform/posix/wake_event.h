@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velstro::platform {
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/port_names.h"
+#include "platform/posix/port_alias_directory.h"
 #include "tests/cli/json_parse.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/platform/pty_pair.h"

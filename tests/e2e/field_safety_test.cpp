@@ -14,8 +14,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/posix/unique_fd.h"
 #include "platform/serial_port.h"
-#include "platform/unique_fd.h"
 #include "tests/cli/json_parse.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
