@@ -27,7 +27,7 @@ double TimeSendLoaderSeconds(const std::string& loaderPath, const sim::DeviceCon
         std::fprintf(stderr, "simulated device: %s\n", error.c_str());
         std::exit(1);
     }
-    g_portName = device.slave_path();
+    g_portName = device.slavePath();
     g_loaderAltName.clear();
     g_loaderName = loaderPath;
     if (!OpenPort() || SyncBitRate() != kPhaseOk) std::exit(1);

@@ -47,7 +47,7 @@ double CliMillis(const char* option) {
 double LoaderSeconds(const std::string& loaderPath, bool paced, int echoDelayMs) {
     velstro::sim::DeviceConfig config;
     config.paced = paced;
-    config.echo_delay_ms = echoDelayMs;
+    config.echoDelayMs = echoDelayMs;
     return velstro::bench::TimeSendLoaderSeconds(loaderPath, config);
 }
 

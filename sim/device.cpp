@@ -22,18 +22,18 @@ bool Device::Open(std::string* error) {
     }
     pty_ = Pty::Create(error);
     if (!pty_) return false;
-    slave_path_ = pty_->slave_path();
+    slavePath_ = pty_->slavePath();
     return true;
 }
 
-void Device::Run(int stop_fd) {
+void Device::Run(int stopFd) {
     if (!pty_ || !pty_->open()) return;
     {
         std::lock_guard lock(mutex_);
         status_.running = true;
     }
     changed_.notify_all();
-    Loop(*this, stop_fd).Run();
+    Loop(*this, stopFd).Run();
 }
 
 bool Device::Start(std::string* error) {
@@ -43,19 +43,19 @@ bool Device::Start(std::string* error) {
 }
 
 void Device::Stop() {
-    stop_requested_ = true;
+    stopRequested_ = true;
     wakeup_.Signal();
 }
 
 void Device::Publish(std::vector<JobReport> ended) {
     for (const JobReport& job : ended) {
-        if (on_job_end_) on_job_end_(job);
+        if (onJobEnd_) onJobEnd_(job);
     }
     {
         std::lock_guard lock(mutex_);
         for (JobReport& job : ended) {
-            ++status_.jobs_ended;
-            if (job.completed()) ++status_.jobs_completed;
+            ++status_.jobsEnded;
+            if (job.completed()) ++status_.jobsCompleted;
             jobs_.push_back(std::move(job));
         }
     }
@@ -72,7 +72,7 @@ std::vector<JobReport> Device::jobs() const {
     return jobs_;
 }
 
-JobReport Device::current_job() const {
+JobReport Device::currentJob() const {
     std::lock_guard lock(mutex_);
     return model_.job();
 }
@@ -89,7 +89,7 @@ bool Device::WaitForStep(StepPoint point, std::chrono::milliseconds timeout) con
 }
 
 bool Device::WaitForJobs(std::size_t ended, std::chrono::milliseconds timeout) const {
-    return WaitUntil([&](const DeviceStatus& s) { return s.jobs_ended >= ended; }, timeout);
+    return WaitUntil([&](const DeviceStatus& s) { return s.jobsEnded >= ended; }, timeout);
 }
 
 bool Device::WaitForEnd(std::chrono::milliseconds timeout) const {

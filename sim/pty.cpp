@@ -53,16 +53,16 @@ std::optional<Pty> Pty::Create(std::string* error) {
     if (!raw) return std::nullopt;
     Pty pty;
     pty.master_ = std::move(raw->master);
-    pty.slave_path_ = std::move(raw->slavePath);
+    pty.slavePath_ = std::move(raw->slavePath);
     int flags = ::fcntl(pty.master(), F_GETFL);
     if (flags < 0 || ::fcntl(pty.master(), F_SETFL, flags | O_NONBLOCK) != 0) {
         *error = Failed("fcntl O_NONBLOCK");
         return std::nullopt;
     }
-    pty.held_slave_.reset(
-        ::open(pty.slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!pty.held_slave_.valid()) {
-        *error = Failed(pty.slave_path_.c_str());
+    pty.heldSlave_.reset(
+        ::open(pty.slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!pty.heldSlave_.valid()) {
+        *error = Failed(pty.slavePath_.c_str());
         return std::nullopt;
     }
     return pty;

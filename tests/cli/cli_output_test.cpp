@@ -73,7 +73,7 @@ class CliOutput : public velstro::test::SimFixture {
 
 TEST_F(CliOutput, JsonFollowsAWholeJob) {
     velstro::sim::DeviceConfig config;
-    config.erase_ms = 1500;  // long enough for a few progress reports
+    config.eraseMs = 1500;  // long enough for a few progress reports
     StartDevice(config);
     ASSERT_EQ(Run(Job()), 0) << err;
     auto objects = JsonLines();

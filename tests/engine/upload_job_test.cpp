@@ -74,7 +74,7 @@ TEST_F(UploadJobTest, WholeJobSetsThePhasesInOrderAndClosesEverything) {
     phases.push_back(g_phase.load());
     EXPECT_EQ(phases, (std::vector<int>{2, 3, 5, 4, 7, 9}));
     EXPECT_EQ(device->job().loader, loader);
-    ASSERT_EQ(device->job().frames_received, 512);
+    ASSERT_EQ(device->job().framesReceived, 512);
     EXPECT_TRUE(device->job().flash == image) << "expected the device's flash to hold the image";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
     EXPECT_EQ(g_portOpen.load(), 0);
@@ -184,7 +184,7 @@ TEST_F(UploadJobTest, AbortAfterTheJobChangesNothingForTheNext) {
     Arm();
     UploadThreadProc(&uploader);
     EXPECT_EQ(g_phase.load(), kPhaseFinished);
-    EXPECT_EQ(device->job().frames_received, 512);
+    EXPECT_EQ(device->job().framesReceived, 512);
 }
 
 TEST_F(UploadJobTest, SecondJobShowsTheFirstJobsEndUntilItSynchronises) {

@@ -25,12 +25,11 @@ using testing::TestHost;
 // its XDG_RUNTIME_DIR the given folder, or unset.
 class DevsimProcess : public test::ChildProcess {
   public:
-    explicit DevsimProcess(const std::vector<std::string>& args,
-                           const std::string& runtime_dir = "")
+    explicit DevsimProcess(const std::vector<std::string>& args, const std::string& runtimeDir = "")
         : ChildProcess(
               VELSTRO_DEVSIM_PATH, args, "", {},
               {{"XDG_RUNTIME_DIR",
-                runtime_dir.empty() ? std::nullopt : std::optional<std::string>(runtime_dir)}}) {}
+                runtimeDir.empty() ? std::nullopt : std::optional<std::string>(runtimeDir)}}) {}
 
     // The first line of standard output, or empty after `timeout`.
     std::string ReadLine(std::chrono::milliseconds timeout = 5s) {
@@ -57,8 +56,8 @@ class DevsimProgramTest : public ::testing::Test {
 };
 
 TEST_F(DevsimProgramTest, OnceJobSavesTheImageAndSummarisesIt) {
-    const std::string image_path = dir_ + "/image.bin";
-    DevsimProcess devsim({"--save", image_path, "--summary", "--erase-ms", "10"});
+    const std::string imagePath = dir_ + "/image.bin";
+    DevsimProcess devsim({"--save", imagePath, "--summary", "--erase-ms", "10"});
     const std::string slave = devsim.ReadLine();
     ASSERT_TRUE(slave.starts_with("/dev/"))
         << "expected the terminal's path first, came \"" << slave << "\"";
@@ -68,7 +67,7 @@ TEST_F(DevsimProgramTest, OnceJobSavesTheImageAndSummarisesIt) {
     const std::vector<std::uint8_t> loader = {1, 2, 3, 4};
     {
         TestHost host(slave);
-        ASSERT_EQ(host.Play(loader, image).stopped_at, "");
+        ASSERT_EQ(host.Play(loader, image).stoppedAt, "");
     }  // the host closes the port: a `once` run ends here
 
     EXPECT_EQ(devsim.Wait(), 0) << devsim.err();
@@ -77,7 +76,7 @@ TEST_F(DevsimProgramTest, OnceJobSavesTheImageAndSummarisesIt) {
                                 "bad frames 0, bytes "),
               std::string::npos)
         << "summary came as: " << devsim.out();
-    std::ifstream saved(image_path, std::ios::binary);
+    std::ifstream saved(imagePath, std::ios::binary);
     std::vector<std::uint8_t> got{std::istreambuf_iterator<char>(saved), {}};
     EXPECT_TRUE(got == image) << "the saved image differs (" << got.size() << " bytes)";
 }
@@ -130,16 +129,16 @@ TEST_F(DevsimProgramTest, KilledOwnersAliasIsStaleAndTakenOverByTheNextRun) {
     // Resolved here, in this process, as a job would.
     velstro::test::ScopedRuntimeDir runtime;
     const std::string alias = runtime.path() + "/velstro/ports/COM4";
-    std::string killed_slave;
+    std::string killedSlave;
     {
         DevsimProcess killed({"--serve", "--as", "COM4"}, runtime.path());
-        killed_slave = killed.ReadLine();
-        ASSERT_FALSE(killed_slave.empty()) << killed.Wait() << killed.err();
+        killedSlave = killed.ReadLine();
+        ASSERT_FALSE(killedSlave.empty()) << killed.Wait() << killed.err();
         killed.Signal(SIGKILL);
         EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
     }
     std::error_code ec;
-    ASSERT_EQ(std::filesystem::read_symlink(alias, ec).string(), killed_slave);
+    ASSERT_EQ(std::filesystem::read_symlink(alias, ec).string(), killedSlave);
     EXPECT_EQ(platform::FindComAlias("COM4").state, platform::ComAlias::State::kStale);
     std::string refusal;
     EXPECT_EQ(platform::ResolvePortName("COM4", &refusal), "") << "a stale alias is never followed";

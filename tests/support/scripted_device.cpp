@@ -12,7 +12,7 @@ ScriptedDevice::ScriptedDevice(ScriptedLine& line, const sim::DeviceConfig& conf
 }
 
 const sim::JobReport& ScriptedDevice::job() const {
-    return ended_.empty() || model_.job_begun() ? model_.job() : ended_.back();
+    return ended_.empty() || model_.jobBegun() ? model_.job() : ended_.back();
 }
 
 void ScriptedDevice::OnWrite(ScriptedLine& line, const std::uint8_t* data, std::size_t count) {
