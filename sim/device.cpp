@@ -29,10 +29,10 @@ bool Device::Open(std::string* error) {
 void Device::Run(int stopFd) {
     if (!pty_ || !pty_->open()) return;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         status_.running = true;
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
     Loop(*this, stopFd).Run();
 }
 
@@ -52,35 +52,39 @@ void Device::Publish(std::vector<JobReport> ended) {
         if (onJobEnd_) onJobEnd_(job);
     }
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (JobReport& job : ended) {
             ++status_.jobsEnded;
             if (job.completed()) ++status_.jobsCompleted;
             jobs_.push_back(std::move(job));
         }
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
 }
 
 DeviceStatus Device::status() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return status_;
 }
 
 std::vector<JobReport> Device::jobs() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return jobs_;
 }
 
 JobReport Device::currentJob() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return model_.job();
 }
 
 bool Device::WaitUntil(const std::function<bool(const DeviceStatus&)>& condition,
                        std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return condition(status_); });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    platform::MutexLock lock(mutex_);
+    while (!condition(status_)) {
+        if (!changed_.WaitUntil(mutex_, deadline)) return condition(status_);
+    }
+    return true;
 }
 
 bool Device::WaitForStep(StepPoint point, std::chrono::milliseconds timeout) const {

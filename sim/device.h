@@ -2,15 +2,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/posix/wake_event.h"
 #include "sim/device_config.h"
 #include "sim/device_model.h"
@@ -88,11 +87,11 @@ class Device {
     JobCallback onJobEnd_;
     std::thread thread_;
 
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    DeviceModel model_;            // guarded by mutex_
-    std::vector<JobReport> jobs_;  // guarded by mutex_
-    DeviceStatus status_;          // guarded by mutex_
+    mutable platform::Mutex mutex_;
+    mutable platform::CondVar changed_;
+    DeviceModel model_ GUARDED_BY(mutex_);
+    std::vector<JobReport> jobs_ GUARDED_BY(mutex_);
+    DeviceStatus status_ GUARDED_BY(mutex_);
 };
 
 }  // namespace velstro::sim

@@ -85,7 +85,7 @@ void Device::Loop::Run() {
 
     std::vector<JobReport> ended;
     {
-        std::lock_guard lock(device_.mutex_);
+        platform::MutexLock lock(device_.mutex_);
         switch (ending_) {
             case Ending::kHungUp:
                 device_.model_.EndJob(JobEnd::kHungUp);
@@ -102,18 +102,18 @@ void Device::Loop::Run() {
     pty().Close();
     device_.Publish(std::move(ended));
     {
-        std::lock_guard lock(device_.mutex_);
+        platform::MutexLock lock(device_.mutex_);
         device_.status_.running = false;
         device_.status_.ended = true;
         device_.status_.hungUp = ending_ == Ending::kHungUp;
     }
-    device_.changed_.notify_all();
+    device_.changed_.NotifyAll();
 }
 
 void Device::Loop::Turn(Clock::time_point now) {
     std::vector<JobReport> ended;
     {
-        std::lock_guard lock(device_.mutex_);
+        platform::MutexLock lock(device_.mutex_);
         // Once the hang-up is under way, the device hears no more.
         while (!hangingUp_ && !input_.empty() && input_.front().due <= now) {
             device_.model_.OnByte(input_.front().byte, input_.front().due);
@@ -125,7 +125,7 @@ void Device::Loop::Turn(Clock::time_point now) {
     if (!ended.empty()) {
         device_.Publish(std::move(ended));
     } else if (stepped_) {
-        device_.changed_.notify_all();
+        device_.changed_.NotifyAll();
     }
 }
 
@@ -189,7 +189,7 @@ bool Device::Loop::ReadLine(Clock::time_point now) {
 // the master reports the host closing the port; not while a hang-up is to come.
 void Device::Loop::ReleaseSlaveWhenDone() {
     if (hangingUp_ || !wire_.empty() || pty().heldSlave() < 0) return;
-    std::lock_guard lock(device_.mutex_);
+    platform::MutexLock lock(device_.mutex_);
     if (device_.status_.jobsCompleted > 0 && device_.model_.outbox().empty()) {
         pty().ReleaseSlave();
     }

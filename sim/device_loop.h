@@ -30,7 +30,7 @@ class Device::Loop {
     };
 
     void Turn(Clock::time_point now);
-    void ReleaseOutput(Clock::time_point now);
+    void ReleaseOutput(Clock::time_point now) REQUIRES(device_.mutex_);
     bool WriteWire(Clock::time_point now);
     bool ReadLine(Clock::time_point now);
     bool DrainedForHangUp(Clock::time_point now) const;

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
+#include "platform/mutex.h"
 #include "platform/port_names.h"
 #include "platform/posix/line_settings_posix.h"
 #include "platform/posix/low_latency_linux.h"
@@ -66,6 +66,8 @@ class PosixSerialPort final : public SerialPort {
     // the line is as asked; the caller closes a refused port, which puts
     // everything back.
     std::string TakeLine() {
+        // Not shared yet: the lock is only for the analysis's sake.
+        MutexLock io(io_);
         int fd = fd_.get();
         termios found{};
         if (::tcgetattr(fd, &found) == 0) {
@@ -115,7 +117,7 @@ class PosixSerialPort final : public SerialPort {
     const std::string& Settings() const { return settings_; }
 
     ReadOutcome ReadByte(std::uint8_t& byte) override {
-        std::lock_guard<std::mutex> io(io_);
+        MutexLock io(io_);
         if (closed_.load()) return ReadOutcome::kFailure;
         pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake_.Descriptor(), POLLIN, 0}};
         int ready = ::poll(fds, 2, kReadTimeoutMs);
@@ -136,7 +138,7 @@ class PosixSerialPort final : public SerialPort {
     }
 
     bool Write(const std::uint8_t* data, std::size_t count) override {
-        std::lock_guard<std::mutex> io(io_);
+        MutexLock io(io_);
         std::size_t sent = 0;
         while (sent < count) {
             if (closed_.load()) return false;
@@ -164,7 +166,7 @@ class PosixSerialPort final : public SerialPort {
         // once, and only then is the descriptor closed, so no late call can
         // reach a number the kernel has handed out again.
         wake_.Signal();
-        std::lock_guard<std::mutex> io(io_);
+        MutexLock io(io_);
         PutLineBack();
         fd_.reset();  // also drops the flock
         // Nothing reads the wake-up descriptor once closed_ is set.
@@ -181,16 +183,16 @@ class PosixSerialPort final : public SerialPort {
     std::string settings_;
     // Records why the line failed: a hang-up (the other end closed, an adapter
     // unplugged; err 0) says so; anything else in the system's words.
-    void NoteFailure(int err) {
+    void NoteFailure(int err) REQUIRES(io_) {
         pollfd p{fd_.get(), 0, 0};
         bool hungUp = err == 0 || (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0);
         failure_ = hungUp ? kHungUp : std::strerror(err);
     }
-    ReadOutcome ReadFailed(int err) {
+    ReadOutcome ReadFailed(int err) REQUIRES(io_) {
         NoteFailure(err);
         return ReadOutcome::kFailure;
     }
-    bool WriteFailed(int err) {
+    bool WriteFailed(int err) REQUIRES(io_) {
         NoteFailure(err);
         return false;
     }
@@ -199,7 +201,7 @@ class PosixSerialPort final : public SerialPort {
     // user's own tools) gets the line settings, modem lines and latency it
     // had. Pending output is not waited for: after a cancel it may never
     // drain. An unplugged adapter refuses all of it; nothing is reported.
-    void PutLineBack() {
+    void PutLineBack() REQUIRES(io_) {
         int fd = fd_.get();
         // The latency setting outlives the descriptor.
         if (flagsBefore_) RestoreLowLatency(fd, *flagsBefore_);
@@ -214,15 +216,15 @@ class PosixSerialPort final : public SerialPort {
         if (exclusive_) (void)::ioctl(fd, TIOCNXCL);
     }
 
-    std::mutex io_;
+    Mutex io_;
     std::atomic<bool> closed_{false};
-    UniqueFd fd_;
+    UniqueFd fd_ GUARDED_BY(io_);
     WakeEvent wake_;
-    // What the port had before TakeLine; set before the port is shared.
-    std::optional<termios> termiosBefore_;
-    std::optional<int> modemBefore_;
-    std::optional<int> flagsBefore_;
-    bool exclusive_ = false;
+    // What the port had before TakeLine.
+    std::optional<termios> termiosBefore_ GUARDED_BY(io_);
+    std::optional<int> modemBefore_ GUARDED_BY(io_);
+    std::optional<int> flagsBefore_ GUARDED_BY(io_);
+    bool exclusive_ GUARDED_BY(io_) = false;
     // The worker's own: written and read only by ReadByte, Write and
     // FailureReason.
     std::string failure_;
