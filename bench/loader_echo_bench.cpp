@@ -103,8 +103,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.aggregate_name == "median") {
+                const double seconds =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 mediansUs_[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / static_cast<double>(kEchoedBytes);
+                    seconds * 1e6 / static_cast<double>(kEchoedBytes);
             }
         }
         ConsoleReporter::ReportRuns(runs);
