@@ -1,21 +1,29 @@
 // Loader transfer over a pseudo-terminal: the engine against the unpaced
 // simulated device, beside a minimal write-poll-read echo loop on the same
-// kind of pseudo-terminal. Reports microseconds per echoed byte and the ratio.
+// kind of pseudo-terminal. Reports microseconds per echoed byte of each and
+// the ratio of their medians.
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_util.h"
 #include "bench/loader_timing.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 #include "sim/device_config.h"
+#include "sim/pty.h"
+#include "tests/support/pattern_bytes.h"
 
 namespace {
 
@@ -23,32 +31,36 @@ using velstro::bench::Clock;
 using velstro::platform::UniqueFd;
 
 constexpr std::size_t kLoaderBytes = 4096;
+// Length bytes and loader, each waiting for its echo.
+constexpr std::size_t kEchoedBytes = kLoaderBytes + 2;
 constexpr int kRounds = 7;
 
-void MakeRaw(int fd) {
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) return;
-    ::cfmakeraw(&tio);
-    ::tcsetattr(fd, TCSANOW, &tio);
-}
+std::string g_loaderPath;
 
 // Both ends as small as they can be: the peer echoes whatever it reads, the
 // host writes one byte, polls, reads one byte.
-double MinimalEchoMicros(std::size_t bytes) {
-    UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    ::grantpt(master.get());
-    ::unlockpt(master.get());
-    MakeRaw(master.get());
-    UniqueFd slave(::open(::ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    MakeRaw(slave.get());
+double MinimalEchoSeconds(std::size_t bytes) {
+    std::string error;
+    std::optional<velstro::sim::RawPty> pty = velstro::sim::OpenRawPty(&error);
+    if (!pty) {
+        std::fprintf(stderr, "pseudo-terminal: %s\n", error.c_str());
+        std::exit(1);
+    }
+    const int master = pty->master.get();
+    UniqueFd slave(::open(pty->slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    termios tio{};
+    if (::tcgetattr(slave.get(), &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave.get(), TCSANOW, &tio);
+    }
     std::atomic<bool> stop{false};
     std::thread peer([&] {
         std::uint8_t buf[64];
         while (!stop.load()) {
-            pollfd p{master.get(), POLLIN, 0};
+            pollfd p{master, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
-            ssize_t n = ::read(master.get(), buf, sizeof buf);
-            if (n > 0) (void)!::write(master.get(), buf, static_cast<std::size_t>(n));
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) (void)!::write(master, buf, static_cast<std::size_t>(n));
         }
     });
     auto start = Clock::now();
@@ -59,31 +71,74 @@ double MinimalEchoMicros(std::size_t bytes) {
         ::poll(&p, 1, -1);
         (void)!::read(slave.get(), &back, 1);
     }
-    double us = velstro::bench::Seconds(Clock::now() - start) * 1e6 / static_cast<double>(bytes);
+    double seconds = velstro::bench::Seconds(Clock::now() - start);
     stop = true;
     peer.join();
-    return us;
+    return seconds;
 }
+
+// Each iteration is one whole transfer; only the transfer is timed.
+void BM_MinimalEchoLoop(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(MinimalEchoSeconds(kEchoedBytes));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kEchoedBytes));
+}
+
+void BM_EngineAgainstSimulatedDevice(benchmark::State& state) {
+    for (auto _ : state) {
+        state.SetIterationTime(velstro::bench::TimeSendLoaderSeconds(g_loaderPath, {}));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kEchoedBytes));
+}
+
+// Seven rounds of each, interleaved in one run (see main), so that a change
+// of the machine's load touches both alike.
+BENCHMARK(BM_MinimalEchoLoop)->UseManualTime()->Iterations(1)->Repetitions(kRounds);
+BENCHMARK(BM_EngineAgainstSimulatedDevice)->UseManualTime()->Iterations(1)->Repetitions(kRounds);
+
+// The console's table, then the ratio of the two medians.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median") {
+                const double seconds =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                mediansUs_[run.run_name.function_name] =
+                    seconds * 1e6 / static_cast<double>(kEchoedBytes);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double engine = mediansUs_["BM_EngineAgainstSimulatedDevice"];
+        const double minimal = mediansUs_["BM_MinimalEchoLoop"];
+        std::printf("loader transfer, %zu bytes, median of %d rounds\n", kLoaderBytes, kRounds);
+        std::printf("  engine + simulated device: %8.1f us per echoed byte\n", engine);
+        std::printf("  minimal echo loop:         %8.1f us per echoed byte\n", minimal);
+        if (minimal > 0) std::printf("  ratio: %.2f (target at most 1.30)\n", engine / minimal);
+    }
+
+  private:
+    std::map<std::string, double> mediansUs_;
+};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     velstro::bench::InstallBenchServices();
-    std::string loader =
-        velstro::bench::WriteTemp("loader.bin", velstro::bench::Pattern(kLoaderBytes, 3));
-
-    std::vector<double> engine, minimal;
-    for (int round = 0; round < kRounds; ++round) {
-        minimal.push_back(MinimalEchoMicros(kLoaderBytes + 2));
-        engine.push_back(
-            velstro::bench::TimeSendLoaderSeconds(loader, velstro::sim::DeviceConfig{}) * 1e6 /
-            static_cast<double>(kLoaderBytes + 2));
-    }
-    double e = velstro::bench::Median(engine), m = velstro::bench::Median(minimal);
-    std::printf("loader transfer, %zu bytes, median of %d rounds\n", kLoaderBytes, kRounds);
-    std::printf("  engine + simulated device: %8.1f us per echoed byte\n", e);
-    std::printf("  minimal echo loop:         %8.1f us per echoed byte\n", m);
-    std::printf("  ratio: %.2f (target at most 1.30)\n", e / m);
-    ::unlink(loader.c_str());
+    g_loaderPath =
+        velstro::bench::WriteTemp("loader.bin", velstro::test::PatternBytes(kLoaderBytes, 3));
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    ::unlink(g_loaderPath.c_str());
     return 0;
 }

@@ -4,9 +4,6 @@
 // a USB adapter's latency timer holds received bytes for 16 ms unless the port
 // is opened with low latency, which brings it to 1 ms.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,8 +14,8 @@
 #include "bench/bench_util.h"
 #include "bench/loader_timing.h"
 #include "sim/device_config.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
+#include "tests/support/pattern_bytes.h"
 
 namespace {
 
@@ -29,36 +26,28 @@ constexpr int kListRuns = 21;
 
 // Median wall time of `velstro-cli <option>`, start-up included.
 double CliMillis(const char* option) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<double> runs;
     for (int i = 0; i < kListRuns; ++i) {
-        char arg0[] = "velstro-cli";
-        std::string arg1 = option;
-        char* argv[] = {arg0, arg1.data(), nullptr};
-        pid_t pid = 0;
         auto start = Clock::now();
-        if (::posix_spawn(&pid, VELSTRO_CLI_PATH, &actions, nullptr, argv, environ) != 0) {
+        velstro::test::ChildProcess cli(VELSTRO_CLI_PATH, {option});
+        if (!cli.started()) {
             std::fprintf(stderr, "cannot start %s\n", VELSTRO_CLI_PATH);
             std::exit(1);
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        const int status = cli.Wait(std::chrono::seconds(30));
         runs.push_back(velstro::bench::Seconds(Clock::now() - start) * 1e3);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "velstro-cli %s failed\n", option);
+        if (status != 0) {
+            std::fprintf(stderr, "velstro-cli %s failed: %s\n", option, cli.err().c_str());
             std::exit(1);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
     return velstro::bench::Median(runs);
 }
 
 double LoaderSeconds(const std::string& loaderPath, bool paced, int echoDelayMs) {
     velstro::sim::DeviceConfig config;
     config.paced = paced;
-    config.echo_delay_ms = echoDelayMs;
+    config.echoDelayMs = echoDelayMs;
     return velstro::bench::TimeSendLoaderSeconds(loaderPath, config);
 }
 
@@ -72,7 +61,7 @@ int main() {
 
     velstro::bench::InstallBenchServices();
     std::string loader =
-        velstro::bench::WriteTemp("loader.bin", velstro::bench::Pattern(kLoaderBytes, 7));
+        velstro::bench::WriteTemp("loader.bin", velstro::test::PatternBytes(kLoaderBytes, 7));
 
     struct Row {
         const char* what;

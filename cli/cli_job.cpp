@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +23,7 @@
 #include "engine/upload_job.h"
 #include "platform/end_signals.h"
 #include "platform/file_access.h"
+#include "platform/mutex.h"
 #include "platform/open_failure_text.h"
 #include "platform/services.h"
 #include "platform/worker.h"
@@ -106,7 +106,7 @@ class CliJob {
         services.openPort = [this, open = services.openPort](const std::string& name) {
             platform::OpenResult result = open(name);
             if (!result.port) {
-                std::lock_guard<std::mutex> lock(openFailureMutex_);
+                platform::MutexLock lock(openFailureMutex_);
                 openFailure_.failure = result.failure;
                 openFailure_.detail = result.detail;
                 openFailure_.path = result.path;
@@ -262,7 +262,7 @@ class CliJob {
     }
 
     std::string OpenFailureReason() {
-        std::lock_guard<std::mutex> lock(openFailureMutex_);
+        platform::MutexLock lock(openFailureMutex_);
         return platform::DescribeOpenFailure(openFailure_);
     }
 
@@ -300,8 +300,8 @@ class CliJob {
     std::FILE* log_ = nullptr;
     bool logFailed_ = false;
     std::optional<ProgressMeter> meter_;
-    std::mutex openFailureMutex_;
-    platform::OpenResult openFailure_;
+    platform::Mutex openFailureMutex_;
+    platform::OpenResult openFailure_ GUARDED_BY(openFailureMutex_);
     std::atomic<int> endRequested_{-1};
     int signal_ = 0;
     bool timedOut_ = false;

@@ -23,7 +23,7 @@ JobWatch::JobWatch(Clock::time_point start)
     : start_(start), lastAnswer_(start.time_since_epoch().count()) {}
 
 void JobWatch::OnPortOpened(const std::string& path, const std::string&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     portPath_ = path;
 }
 
@@ -40,7 +40,7 @@ void JobWatch::OnPhase(int phase) {
     e.kind = Event::Kind::kPhase;
     e.when = now;
     e.phase = phase;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     events_.push_back(std::move(e));
 }
 
@@ -66,12 +66,12 @@ void JobWatch::OnMessage(const std::string& text, platform::MessageKind kind) {
     e.phase = phase_.load();
     e.text = text;
     e.messageKind = kind;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     events_.push_back(std::move(e));
 }
 
 std::deque<JobWatch::Event> JobWatch::TakeEvents() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return std::exchange(events_, {});
 }
 
@@ -80,7 +80,7 @@ std::int64_t JobWatch::WrittenIn(int phase) const {
 }
 
 std::string JobWatch::PortPath() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return portPath_;
 }
 

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
 
 #include "platform/job_observer.h"
+#include "platform/mutex.h"
 
 namespace velstro::cli {
 
@@ -57,9 +57,9 @@ class JobWatch final : public platform::JobObserver {
 
   private:
     Clock::time_point start_;
-    mutable std::mutex mutex_;
-    std::deque<Event> events_;
-    std::string portPath_;
+    mutable platform::Mutex mutex_;
+    std::deque<Event> events_ GUARDED_BY(mutex_);
+    std::string portPath_ GUARDED_BY(mutex_);
     std::atomic<int> phase_{1};
     std::atomic<int> progress_{0};
     std::atomic<std::int64_t> loaderLength_{0};

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/utf8.h"
+
 namespace velstro::cli {
 
 // One flat JSON object as the CLI writes it: string, number, boolean or null
@@ -115,7 +117,7 @@ class FlatJsonParser {
                     if (i_ + 4 > s_.size()) return std::nullopt;
                     unsigned long cp = std::strtoul(s_.substr(i_, 4).c_str(), nullptr, 16);
                     i_ += 4;
-                    AppendUtf8(out, cp);
+                    platform::AppendUtf8(out, static_cast<char32_t>(cp));
                     break;
                 }
                 default:
@@ -123,18 +125,6 @@ class FlatJsonParser {
             }
         }
         return std::nullopt;
-    }
-    static void AppendUtf8(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     const std::string& s_;

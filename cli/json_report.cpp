@@ -26,7 +26,7 @@ void JsonReport::WriteLocked(const std::string& line) {
 }
 
 void JsonReport::Phase(int phase, Clock::time_point when) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const char* text = PhaseText(phase);
     WriteLocked(JsonObject()
                     .Add("event", "phase")
@@ -37,7 +37,7 @@ void JsonReport::Phase(int phase, Clock::time_point when) {
 }
 
 void JsonReport::Progress(const PhaseProgress& progress) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto now = Clock::now();
     if (progressShown_ && now - lastProgress_ < kProgressInterval) return;
     progressShown_ = true;
@@ -55,7 +55,7 @@ void JsonReport::Progress(const PhaseProgress& progress) {
 
 void JsonReport::Message(const std::string& text, platform::MessageKind kind,
                          const std::string& detail, Clock::time_point when) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     JsonObject o;
     o.Add("event", "message")
         .Add("t", SecondsAt(when), 3)
@@ -66,7 +66,7 @@ void JsonReport::Message(const std::string& text, platform::MessageKind kind,
 }
 
 void JsonReport::Hint(int phase, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     WriteLocked(JsonObject()
                     .Add("event", "hint")
                     .Add("t", SecondsLocked(), 3)
@@ -77,7 +77,7 @@ void JsonReport::Hint(int phase, const std::string& text) {
 
 void JsonReport::Result(int exitStatus, const std::string& outcome, const std::string& reason,
                         const std::string& signal) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     JsonObject o;
     o.Add("event", "result").Add("t", SecondsLocked(), 3).Add("exit_status", exitStatus);
     o.Add("outcome", outcome);

@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "cli/progress_meter.h"
 #include "platform/message_sink.h"
+#include "platform/mutex.h"
 
 namespace velstro::cli {
 
@@ -42,15 +42,15 @@ class JsonReport {
                 const std::string& signal = "");
 
   private:
-    double SecondsLocked() const;
+    double SecondsLocked() const REQUIRES(mutex_);
     double SecondsAt(Clock::time_point when) const;
-    void WriteLocked(const std::string& line);
+    void WriteLocked(const std::string& line) REQUIRES(mutex_);
 
-    std::mutex mutex_;
-    std::FILE* out_;
+    platform::Mutex mutex_;
+    std::FILE* out_ GUARDED_BY(mutex_);
     Clock::time_point start_;
-    Clock::time_point lastProgress_{};
-    bool progressShown_ = false;
+    Clock::time_point lastProgress_ GUARDED_BY(mutex_){};
+    bool progressShown_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace velstro::cli

@@ -3,54 +3,22 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace velstro::cli {
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 (overlong forms,
-// surrogates and values past U+10FFFF are not well-formed).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = at(i);
-    std::size_t n = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-    for (std::size_t k = 2; k < n; ++k) {
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-    }
-    return n;
-}
-
-}  // namespace
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
     for (std::size_t i = 0; i < utf8.size();) {
         auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x80) {
-            std::size_t n = Utf8Length(utf8, i);
-            if (n == 0) {
-                out += "\\ufffd";
-                ++i;
+            const platform::Utf8Char decoded = platform::DecodeUtf8(utf8, i);
+            if (decoded.wellFormed) {
+                out.append(utf8.substr(i, decoded.length));
             } else {
-                out.append(utf8.substr(i, n));
-                i += n;
+                out += "\\ufffd";
             }
+            i += decoded.length;
             continue;
         }
         switch (c) {

@@ -39,7 +39,7 @@ std::string LineTrace::Stamp() const {
 }
 
 void LineTrace::Add(const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     pending_ += line;
     pending_ += '\n';
 }
@@ -83,7 +83,7 @@ void LineTrace::Note(const std::string& text) {
 }
 
 std::string LineTrace::Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::string text;
     text.swap(pending_);
     return text;

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "platform/job_observer.h"
+#include "platform/mutex.h"
 
 namespace velstro::cli {
 
@@ -44,8 +44,8 @@ class LineTrace final : public platform::JobObserver {
     std::string Stamp() const;
 
     const Clock::time_point start_;
-    std::mutex mutex_;
-    std::string pending_;
+    platform::Mutex mutex_;
+    std::string pending_ GUARDED_BY(mutex_);
 };
 
 // One line of a byte dump: up to 16 bytes as hex, then as characters.

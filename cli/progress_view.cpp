@@ -8,7 +8,7 @@
 namespace velstro::cli {
 
 void ProgressView::Phase(int phase) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const char* text = PhaseText(phase);
     if (text == nullptr || phase == phase_) return;
     phase_ = phase;
@@ -27,7 +27,7 @@ void ProgressView::Phase(int phase) {
 }
 
 void ProgressView::Progress(const PhaseProgress& progress) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const char* text = PhaseText(progress.phase);
     if (text == nullptr || progress.phase != phase_ || !CountingPhase(progress.phase)) return;
     if (mode_ == Mode::kTerminal) {
@@ -41,7 +41,7 @@ void ProgressView::Progress(const PhaseProgress& progress) {
 }
 
 void ProgressView::Message(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (lineOpen_) std::fputs("\r\033[K", out_);
     std::fprintf(out_, "%s\n", ShownText(text).c_str());
     lineOpen_ = false;
@@ -54,7 +54,7 @@ void ProgressView::Message(const std::string& text) {
 }
 
 void ProgressView::Finish() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (lineOpen_) std::fputc('\n', out_);
     lineOpen_ = false;
     std::fflush(out_);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "cli/progress_meter.h"
+#include "platform/mutex.h"
 
 namespace velstro::cli {
 
@@ -30,15 +30,15 @@ class ProgressView {
     void Finish();
 
   private:
-    void ShowLocked(std::string line);
+    void ShowLocked(std::string line) REQUIRES(mutex_);
 
-    std::mutex mutex_;
-    std::FILE* out_;
+    platform::Mutex mutex_;
+    std::FILE* out_ GUARDED_BY(mutex_);
     Mode mode_;
-    int phase_ = 1;
-    int shownPercent_ = -1;
-    std::string line_;
-    bool lineOpen_ = false;
+    int phase_ GUARDED_BY(mutex_) = 1;
+    int shownPercent_ GUARDED_BY(mutex_) = -1;
+    std::string line_ GUARDED_BY(mutex_);
+    bool lineOpen_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace velstro::cli

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace velstro::cli {
 
 namespace {
@@ -10,6 +12,12 @@ void AppendEscaped(std::string& out, unsigned char byte) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
     out += buffer;
+}
+
+// U+0080..U+009F: CSI and the other C1 controls.
+bool IsC1Control(std::string_view text, std::size_t at) {
+    const platform::Utf8Char c = platform::DecodeUtf8(text, at);
+    return c.wellFormed && c.codePoint >= 0x80 && c.codePoint <= 0x9F;
 }
 
 }  // namespace
@@ -23,10 +31,7 @@ std::string ShownText(std::string_view text, bool keepNewlines) {
             out += '\n';
         } else if (byte < 0x20 || byte == 0x7F) {
             AppendEscaped(out, byte);
-        } else if (byte == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            // U+0080..U+009F: CSI and the other C1 controls.
+        } else if (IsC1Control(text, i)) {
             AppendEscaped(out, byte);
             AppendEscaped(out, static_cast<unsigned char>(text[++i]));
         } else {

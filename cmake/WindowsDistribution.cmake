@@ -37,7 +37,7 @@ add_custom_target(windows_zip ALL DEPENDS ${VELSTRO_WINDOWS_ZIP})
 
 # Under Wine: silent install into a fresh prefix, both programs through a
 # whole upload as installed, silent uninstall (tests/wine).
-if(DEFINED VELSTRO_NATIVE_DEVSIM)
+if(VELSTRO_NATIVE_DEVSIM)
     add_test(NAME installer_under_wine
              COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/installer_under_wine.sh
                      ${VELSTRO_WINDOWS_INSTALLER} ${VELSTRO_WINDOWS_ZIP} ${VELSTRO_NATIVE_DEVSIM}

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 #include "engine/app_upload.h"
@@ -14,6 +12,7 @@
 #include "engine/messages.h"
 #include "engine/serial_link.h"
 #include "platform/file_access.h"
+#include "platform/mutex.h"
 
 // File-scope job state, constructed before and destroyed after anything that
 // runs a job.
@@ -36,10 +35,10 @@ std::atomic<std::int64_t> g_cancelledUpTo{-1};
 thread_local std::int64_t t_jobNumber = -1;
 
 // One worker runs a job at a time; a later one waits here for the earlier.
-std::mutex g_workerGate;
-std::mutex g_idleMutex;
-std::condition_variable g_idleChanged;
-int g_workersRunning = 0;
+velstro::platform::Mutex g_workerGate;
+velstro::platform::Mutex g_idleMutex;
+velstro::platform::CondVar g_idleChanged;
+int g_workersRunning GUARDED_BY(g_idleMutex) = 0;
 
 // Worker only: descriptors the phases opened and did not close.
 std::vector<int> g_jobFiles;
@@ -108,26 +107,29 @@ int CRomUploader::GetStatus(int& progress) {
 unsigned int UploadThreadProc(void* param) {
     t_jobNumber = g_jobsArmed.load();
     {
-        std::lock_guard<std::mutex> lock(g_idleMutex);
+        velstro::platform::MutexLock lock(g_idleMutex);
         ++g_workersRunning;
     }
     {
-        std::lock_guard<std::mutex> gate(g_workerGate);
+        velstro::platform::MutexLock gate(g_workerGate);
         static_cast<CRomUploader*>(param)->Run();
     }
     {
-        std::lock_guard<std::mutex> lock(g_idleMutex);
+        velstro::platform::MutexLock lock(g_idleMutex);
         --g_workersRunning;
     }
-    g_idleChanged.notify_all();
+    g_idleChanged.NotifyAll();
     t_jobNumber = -1;
     return 0;
 }
 
 bool WaitForIdleEngine(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(g_idleMutex);
-    return g_idleChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [] { return g_workersRunning == 0; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    velstro::platform::MutexLock lock(g_idleMutex);
+    while (g_workersRunning != 0) {
+        if (!g_idleChanged.WaitUntil(g_idleMutex, deadline)) return g_workersRunning == 0;
+    }
+    return true;
 }
 
 void RunPhases() {

@@ -26,18 +26,11 @@ struct SerialPortInfo {
     std::string whyNotOpenable;
 };
 
-// The serial ports the kernel backs with hardware, sorted by path (ttyUSB2
-// before ttyUSB10): USB and ACM adapters, built-in and board UARTs. Virtual
-// terminals, pseudo-terminals and the placeholder 8250 ports that have no UART
-// behind them are left out, and so is a port without a node under devRoot.
-// Each port's stable name is the link under devRoot/serial/by-id that leads to
-// it. Whether the user can open a port is judged without opening it (an open
-// can reset a board through its modem lines): by the node's owner, group and
-// mode against this process's groups, and by the locks the system lists for
-// it. Reads the system afresh on every call; the roots are parameters so that
-// a test can hand in a tree of its own.
-std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysfsRoot = "/sys",
-                                            const std::string& devRoot = "/dev");
+// The serial ports this machine has, sorted so that COM2 or ttyUSB2 comes
+// before COM10 or ttyUSB10, each with whether this user can open it now,
+// judged without opening it (an open can reset a board through its modem
+// lines). Reads the system afresh on every call.
+std::vector<SerialPortInfo> ListSerialPorts();
 
 // One line for a person: the path, then driver, USB ids, manufacturer, product
 // and serial number where known.

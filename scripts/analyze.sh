@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Static analysis (clang-tidy with the project's check list, cppcheck) over the
-# program's own sources, and valgrind memcheck over one whole CLI job against
-# the simulated device. Run after a default build.
+# Static analysis (clang's thread-safety analysis, clang-tidy with the
+# project's check list, cppcheck) over the program's own sources, and valgrind
+# memcheck over one whole CLI job against the simulated device. Run after a
+# default build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
@@ -9,6 +10,10 @@ build=build/default
 
 sources=$(git ls-files 'engine/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
     | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' )
+
+echo "== clang -Wthread-safety: every mutex-guarded member used under its lock"
+cmake --preset thread-safety >/dev/null
+cmake --build --preset thread-safety -j"$(nproc)"
 
 echo "== clang-tidy"
 printf '%s\n' $sources | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null

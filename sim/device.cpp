@@ -17,23 +17,23 @@ bool Device::Open(std::string* error) {
         return false;
     }
     if (!wakeup_.valid()) {
-        *error = "cannot make a wake-up pipe";
+        *error = "cannot make a wake-up event";
         return false;
     }
     pty_ = Pty::Create(error);
     if (!pty_) return false;
-    slave_path_ = pty_->slave_path();
+    slavePath_ = pty_->slavePath();
     return true;
 }
 
-void Device::Run(int stop_fd) {
+void Device::Run(int stopFd) {
     if (!pty_ || !pty_->open()) return;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         status_.running = true;
     }
-    changed_.notify_all();
-    Loop(*this, stop_fd).Run();
+    changed_.NotifyAll();
+    Loop(*this, stopFd).Run();
 }
 
 bool Device::Start(std::string* error) {
@@ -43,44 +43,48 @@ bool Device::Start(std::string* error) {
 }
 
 void Device::Stop() {
-    stop_requested_ = true;
+    stopRequested_ = true;
     wakeup_.Signal();
 }
 
 void Device::Publish(std::vector<JobReport> ended) {
     for (const JobReport& job : ended) {
-        if (on_job_end_) on_job_end_(job);
+        if (onJobEnd_) onJobEnd_(job);
     }
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (JobReport& job : ended) {
-            ++status_.jobs_ended;
-            if (job.completed()) ++status_.jobs_completed;
+            ++status_.jobsEnded;
+            if (job.completed()) ++status_.jobsCompleted;
             jobs_.push_back(std::move(job));
         }
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
 }
 
 DeviceStatus Device::status() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return status_;
 }
 
 std::vector<JobReport> Device::jobs() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return jobs_;
 }
 
-JobReport Device::current_job() const {
-    std::lock_guard lock(mutex_);
+JobReport Device::currentJob() const {
+    platform::MutexLock lock(mutex_);
     return model_.job();
 }
 
 bool Device::WaitUntil(const std::function<bool(const DeviceStatus&)>& condition,
                        std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return condition(status_); });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    platform::MutexLock lock(mutex_);
+    while (!condition(status_)) {
+        if (!changed_.WaitUntil(mutex_, deadline)) return condition(status_);
+    }
+    return true;
 }
 
 bool Device::WaitForStep(StepPoint point, std::chrono::milliseconds timeout) const {
@@ -89,7 +93,7 @@ bool Device::WaitForStep(StepPoint point, std::chrono::milliseconds timeout) con
 }
 
 bool Device::WaitForJobs(std::size_t ended, std::chrono::milliseconds timeout) const {
-    return WaitUntil([&](const DeviceStatus& s) { return s.jobs_ended >= ended; }, timeout);
+    return WaitUntil([&](const DeviceStatus& s) { return s.jobsEnded >= ended; }, timeout);
 }
 
 bool Device::WaitForEnd(std::chrono::milliseconds timeout) const {

@@ -2,20 +2,19 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/mutex.h"
+#include "platform/posix/wake_event.h"
 #include "sim/device_config.h"
 #include "sim/device_model.h"
 #include "sim/job_report.h"
 #include "sim/pty.h"
-#include "sim/wakeup.h"
 
 namespace velstro::sim {
 
@@ -24,11 +23,11 @@ struct DeviceStatus {
     // The furthest point of the latest job, kept after it ends until the next
     // job reaches a point of its own.
     std::optional<StepPoint> reached;
-    std::size_t jobs_ended = 0;
-    std::size_t jobs_completed = 0;
+    std::size_t jobsEnded = 0;
+    std::size_t jobsCompleted = 0;
     bool running = false;  // the device serves the line
     bool ended = false;    // it has stopped serving and closed the line
-    bool hung_up = false;  // it ended by hanging up as configured
+    bool hungUp = false;   // it ended by hanging up as configured
 };
 
 // The simulated device on a pseudo-terminal: open it, hand the slave path to
@@ -48,15 +47,15 @@ class Device {
     // configuration is invalid or the pair cannot be made.
     bool Open(std::string* error);
     // The path a host opens. Empty before Open.
-    const std::string& slave_path() const { return slave_path_; }
+    const std::string& slavePath() const { return slavePath_; }
 
     // Called on the device's thread as each job ends, before waiters wake.
-    void SetJobCallback(JobCallback callback) { on_job_end_ = std::move(callback); }
+    void SetJobCallback(JobCallback callback) { onJobEnd_ = std::move(callback); }
 
     // Serves the line on the calling thread until Stop, a configured hang-up,
-    // the end of a `once` job, or `stop_fd` becoming readable. Closes the line
+    // the end of a `once` job, or `stopFd` becoming readable. Closes the line
     // before it returns.
-    void Run(int stop_fd = -1);
+    void Run(int stopFd = -1);
     // Open (if not yet open) and Run on a thread of the device's own.
     bool Start(std::string* error);
     // Ends Run at its next turn, at any moment. Safe from any thread.
@@ -64,7 +63,7 @@ class Device {
 
     DeviceStatus status() const;
     std::vector<JobReport> jobs() const;  // the jobs that have ended, oldest first
-    JobReport current_job() const;
+    JobReport currentJob() const;
 
     // Each waits until its condition holds or the timeout passes, and says
     // whether it holds.
@@ -82,17 +81,17 @@ class Device {
 
     const DeviceConfig config_;
     std::optional<Pty> pty_;
-    std::string slave_path_;
-    Wakeup wakeup_;
-    std::atomic<bool> stop_requested_{false};
-    JobCallback on_job_end_;
+    std::string slavePath_;
+    platform::WakeEvent wakeup_;
+    std::atomic<bool> stopRequested_{false};
+    JobCallback onJobEnd_;
     std::thread thread_;
 
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    DeviceModel model_;            // guarded by mutex_
-    std::vector<JobReport> jobs_;  // guarded by mutex_
-    DeviceStatus status_;          // guarded by mutex_
+    mutable platform::Mutex mutex_;
+    mutable platform::CondVar changed_;
+    DeviceModel model_ GUARDED_BY(mutex_);
+    std::vector<JobReport> jobs_ GUARDED_BY(mutex_);
+    DeviceStatus status_ GUARDED_BY(mutex_);
 };
 
 }  // namespace velstro::sim

@@ -14,29 +14,29 @@ struct DeviceConfig {
     // acted on only once its line time has passed; sent bytes leave no faster.
     bool paced = false;
     // Bit-rate probes (0x00) the boot program needs before it answers.
-    int zeros_needed = 1;
+    int zerosNeeded = 1;
     // Time the erase report is spread over, from the loader's end to ';'.
-    int erase_ms = 50;
+    int eraseMs = 50;
     // How often each report character '0'..';' is sent.
-    int report_repeats = 1;
+    int reportRepeats = 1;
     // Mix bytes outside '0'..';' (CR, LF, 'A') into the report.
-    bool report_noise = false;
+    bool reportNoise = false;
     // Send bytes other than 'R' (report characters, 'N', 'S', CR LF) before 'R'.
-    bool noise_before_ready = false;
+    bool noiseBeforeReady = false;
     // Frame 1..511 that is answered with 'S' and four checksum characters
     // instead of 'N'; 0 for none.
-    int checksum_at = 0;
+    int checksumAt = 0;
     // Bytes of the reply to the last frame, 0..5.
-    int reply_length = 5;
+    int replyLength = 5;
     // Delay before each echo of a loader length or loader byte, as a USB
     // adapter's latency timer adds.
-    int echo_delay_ms = 0;
+    int echoDelayMs = 0;
     // Send a wrong byte before each right echo.
-    bool wrong_echoes = false;
+    bool wrongEchoes = false;
     // Send nothing more from this point of a job on.
-    std::optional<StepPoint> silent_at = std::nullopt;
+    std::optional<StepPoint> silentAt = std::nullopt;
     // Close the line at this point: the host's next read fails with a hang-up.
-    std::optional<StepPoint> hang_up_at = std::nullopt;
+    std::optional<StepPoint> hangUpAt = std::nullopt;
     // End after the first completed job, once the host has closed the port.
     // Otherwise keep serving jobs until stopped.
     bool once = false;

@@ -20,9 +20,9 @@ constexpr auto kDrainGrace = 5ms;  // for the kernel to pass written bytes on
 constexpr auto kDrainTick = 2ms;   // how often the unread count is looked at
 constexpr auto kDrainLimit = 3s;   // a host reading nothing is not waited for longer
 
-int UnreadByHost(int held_slave) {
+int UnreadByHost(int heldSlave) {
     int count = 0;
-    if (held_slave < 0 || ::ioctl(held_slave, FIONREAD, &count) != 0) return 0;
+    if (heldSlave < 0 || ::ioctl(heldSlave, FIONREAD, &count) != 0) return 0;
     return count;
 }
 
@@ -43,7 +43,7 @@ const timespec* PollTimeout(std::optional<Clock::time_point> due, Clock::time_po
 
 void Device::Loop::Run() {
     while (ending_ == Ending::kNone) {
-        if (device_.stop_requested_) {
+        if (device_.stopRequested_) {
             ending_ = Ending::kStopped;
             break;
         }
@@ -53,7 +53,7 @@ void Device::Loop::Run() {
             ending_ = Ending::kHostLeft;
             break;
         }
-        if (hanging_up_ && DrainedForHangUp(now)) {
+        if (hangingUp_ && DrainedForHangUp(now)) {
             ending_ = Ending::kHungUp;
             break;
         }
@@ -62,10 +62,10 @@ void Device::Loop::Run() {
         std::optional<Clock::time_point> due = NextDue(now);
         pollfd fds[3] = {
             {pty().master(), static_cast<short>(POLLIN | (wire_.empty() ? 0 : POLLOUT)), 0},
-            {device_.wakeup_.read_fd(), POLLIN, 0},
-            {stop_fd_, POLLIN, 0},
+            {device_.wakeup_.Descriptor(), POLLIN, 0},
+            {stopFd_, POLLIN, 0},
         };
-        const nfds_t count = stop_fd_ >= 0 ? 3 : 2;
+        const nfds_t count = stopFd_ >= 0 ? 3 : 2;
         timespec wait{};
         if (::ppoll(fds, count, PollTimeout(due, now, wait), nullptr) < 0) {
             if (errno == EINTR) continue;
@@ -85,7 +85,7 @@ void Device::Loop::Run() {
 
     std::vector<JobReport> ended;
     {
-        std::lock_guard lock(device_.mutex_);
+        platform::MutexLock lock(device_.mutex_);
         switch (ending_) {
             case Ending::kHungUp:
                 device_.model_.EndJob(JobEnd::kHungUp);
@@ -102,20 +102,20 @@ void Device::Loop::Run() {
     pty().Close();
     device_.Publish(std::move(ended));
     {
-        std::lock_guard lock(device_.mutex_);
+        platform::MutexLock lock(device_.mutex_);
         device_.status_.running = false;
         device_.status_.ended = true;
-        device_.status_.hung_up = ending_ == Ending::kHungUp;
+        device_.status_.hungUp = ending_ == Ending::kHungUp;
     }
-    device_.changed_.notify_all();
+    device_.changed_.NotifyAll();
 }
 
 void Device::Loop::Turn(Clock::time_point now) {
     std::vector<JobReport> ended;
     {
-        std::lock_guard lock(device_.mutex_);
+        platform::MutexLock lock(device_.mutex_);
         // Once the hang-up is under way, the device hears no more.
-        while (!hanging_up_ && !input_.empty() && input_.front().due <= now) {
+        while (!hangingUp_ && !input_.empty() && input_.front().due <= now) {
             device_.model_.OnByte(input_.front().byte, input_.front().due);
             input_.pop_front();
         }
@@ -125,15 +125,15 @@ void Device::Loop::Turn(Clock::time_point now) {
     if (!ended.empty()) {
         device_.Publish(std::move(ended));
     } else if (stepped_) {
-        device_.changed_.notify_all();
+        device_.changed_.NotifyAll();
     }
 }
 
 void Device::Loop::ReleaseOutput(Clock::time_point now) {
     std::deque<Output>& box = device_.model_.outbox();
-    next_output_.reset();
+    nextOutput_.reset();
     stepped_ = false;
-    while (!box.empty() && !hanging_up_) {
+    while (!box.empty() && !hangingUp_) {
         const Output out = box.front();
         if (out.kind == Output::Kind::kStep) {
             box.pop_front();  // first: the step may end the job
@@ -144,18 +144,18 @@ void Device::Loop::ReleaseOutput(Clock::time_point now) {
         }
         if (out.kind == Output::Kind::kHangUp) {
             box.pop_front();
-            hanging_up_ = true;
-            hang_up_limit_ = now + kDrainLimit;
+            hangingUp_ = true;
+            hangUpLimit_ = now + kDrainLimit;
             continue;
         }
         // Paced, a byte reaches the host once its last bit is out.
         Clock::time_point slot =
-            paced() ? out_pacer_.Next(out.not_before) + out_pacer_.ByteTime() : out.not_before;
+            paced() ? outPacer_.Next(out.notBefore) + outPacer_.ByteTime() : out.notBefore;
         if (slot > now) {
-            next_output_ = slot;
+            nextOutput_ = slot;
             break;
         }
-        if (paced()) out_pacer_.Reserve(out.not_before);
+        if (paced()) outPacer_.Reserve(out.notBefore);
         wire_.push_back(out.byte);
         box.pop_front();
     }
@@ -166,7 +166,7 @@ bool Device::Loop::WriteWire(Clock::time_point now) {
     ssize_t n = ::write(pty().master(), wire_.data(), wire_.size());
     if (n > 0) {
         wire_.erase(wire_.begin(), wire_.begin() + n);
-        last_write_ = now;
+        lastWrite_ = now;
         return true;
     }
     return n < 0 && (errno == EAGAIN || errno == EINTR);
@@ -179,7 +179,7 @@ bool Device::Loop::ReadLine(Clock::time_point now) {
     if (n == 0) return false;
     for (ssize_t i = 0; i < n; ++i) {
         // Paced, a byte counts as received once its last bit is in.
-        Clock::time_point due = paced() ? in_pacer_.Reserve(now) + in_pacer_.ByteTime() : now;
+        Clock::time_point due = paced() ? inPacer_.Reserve(now) + inPacer_.ByteTime() : now;
         input_.push_back({buffer[i], due});
     }
     return true;
@@ -188,25 +188,25 @@ bool Device::Loop::ReadLine(Clock::time_point now) {
 // A `once` device lets go of its slave when its job is done and said, so that
 // the master reports the host closing the port; not while a hang-up is to come.
 void Device::Loop::ReleaseSlaveWhenDone() {
-    if (hanging_up_ || !wire_.empty() || pty().held_slave() < 0) return;
-    std::lock_guard lock(device_.mutex_);
-    if (device_.status_.jobs_completed > 0 && device_.model_.outbox().empty()) {
+    if (hangingUp_ || !wire_.empty() || pty().heldSlave() < 0) return;
+    platform::MutexLock lock(device_.mutex_);
+    if (device_.status_.jobsCompleted > 0 && device_.model_.outbox().empty()) {
         pty().ReleaseSlave();
     }
 }
 
 bool Device::Loop::DrainedForHangUp(Clock::time_point now) const {
     if (!wire_.empty()) return false;
-    if (now >= hang_up_limit_) return true;
-    return now >= last_write_ + kDrainGrace && UnreadByHost(device_.pty_->held_slave()) == 0;
+    if (now >= hangUpLimit_) return true;
+    return now >= lastWrite_ + kDrainGrace && UnreadByHost(device_.pty_->heldSlave()) == 0;
 }
 
 std::optional<Clock::time_point> Device::Loop::NextDue(Clock::time_point now) const {
-    std::optional<Clock::time_point> due = next_output_;
-    if (!hanging_up_ && !input_.empty()) {
+    std::optional<Clock::time_point> due = nextOutput_;
+    if (!hangingUp_ && !input_.empty()) {
         due = due ? std::min(*due, input_.front().due) : input_.front().due;
     }
-    if (hanging_up_) due = now + kDrainTick;
+    if (hangingUp_) due = now + kDrainTick;
     return due;
 }
 

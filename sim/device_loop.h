@@ -17,7 +17,7 @@ class Device::Loop {
   public:
     using Clock = std::chrono::steady_clock;
 
-    Loop(Device& device, int stop_fd) : device_(device), stop_fd_(stop_fd) {}
+    Loop(Device& device, int stopFd) : device_(device), stopFd_(stopFd) {}
 
     void Run();
 
@@ -30,7 +30,7 @@ class Device::Loop {
     };
 
     void Turn(Clock::time_point now);
-    void ReleaseOutput(Clock::time_point now);
+    void ReleaseOutput(Clock::time_point now) REQUIRES(device_.mutex_);
     bool WriteWire(Clock::time_point now);
     bool ReadLine(Clock::time_point now);
     bool DrainedForHangUp(Clock::time_point now) const;
@@ -41,16 +41,16 @@ class Device::Loop {
     Pty& pty() { return *device_.pty_; }
 
     Device& device_;
-    int stop_fd_;
+    int stopFd_;
     std::deque<Received> input_;
     std::vector<std::uint8_t> wire_;  // released, not yet taken by the master
-    LinePacer in_pacer_;
-    LinePacer out_pacer_;
-    std::optional<Clock::time_point> next_output_;
+    LinePacer inPacer_;
+    LinePacer outPacer_;
+    std::optional<Clock::time_point> nextOutput_;
     bool stepped_ = false;  // a step was reached in this turn
-    bool hanging_up_ = false;
-    Clock::time_point hang_up_limit_{};
-    Clock::time_point last_write_{};
+    bool hangingUp_ = false;
+    Clock::time_point hangUpLimit_{};
+    Clock::time_point lastWrite_{};
     Ending ending_ = Ending::kNone;
 };
 

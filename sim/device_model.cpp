@@ -51,11 +51,11 @@ void DeviceModel::ResetJob() {
     zeros_ = 0;
     marks_ = 0;
     frame_.clear();
-    data_sum_ = 0;
+    dataSum_ = 0;
 }
 
 void DeviceModel::EndJob(JobEnd end) {
-    if (job_begun()) {
+    if (jobBegun()) {
         job_.end = end;
         ended_.push_back(std::move(job_));
     }
@@ -79,7 +79,7 @@ bool DeviceModel::StartsNewJob(std::uint8_t byte, Clock::time_point now) const {
         case State::kLengthLow:
         case State::kLoaderBytes:
         case State::kFrame:
-            return now - last_input_ > kQuietBeforeNewJob;
+            return now - lastInput_ > kQuietBeforeNewJob;
     }
     return false;
 }
@@ -89,10 +89,10 @@ void DeviceModel::OnByte(std::uint8_t byte, Clock::time_point now) {
         EndJob(JobEnd::kAbandoned);
         outbox_.clear();  // what the old job still had to say goes unsaid
     }
-    last_input_ = now;
+    lastInput_ = now;
     // Stray bytes after a finished job are no job of their own.
     if (state_ == State::kDone) return;
-    ++job_.bytes_received;
+    ++job_.bytesReceived;
 
     switch (state_) {
         case State::kSync:
@@ -100,22 +100,22 @@ void DeviceModel::OnByte(std::uint8_t byte, Clock::time_point now) {
             OnSyncByte(byte, now);
             break;
         case State::kLengthHigh:
-            job_.loader_length = byte << 8;
+            job_.loaderLength = byte << 8;
             Reach({Step::kLoader, 0});
             Echo(byte, now);
             state_ = State::kLengthLow;
             break;
         case State::kLengthLow:
-            job_.loader_length |= byte;
+            job_.loaderLength |= byte;
             Echo(byte, now);
             state_ = State::kLoaderBytes;
-            if (job_.loader_length == 0) FinishLoader(now);
+            if (job_.loaderLength == 0) FinishLoader(now);
             break;
         case State::kLoaderBytes:
             job_.loader.push_back(byte);
             Reach({Step::kLoader, static_cast<int>(job_.loader.size())});
             Echo(byte, now);
-            if (job_.loader.size() == static_cast<std::size_t>(job_.loader_length)) {
+            if (job_.loader.size() == static_cast<std::size_t>(job_.loaderLength)) {
                 FinishLoader(now);
             }
             break;
@@ -138,7 +138,7 @@ void DeviceModel::OnSyncByte(std::uint8_t byte, Clock::time_point now) {
     if (byte != kBitRateProbe) return;               // the boot program ignores other bytes here
     if (state_ == State::kAwaitRequest) zeros_ = 0;  // a fresh probe starts the count again
     state_ = State::kSync;
-    if (++zeros_ < config_.zeros_needed) return;
+    if (++zeros_ < config_.zerosNeeded) return;
     Reach({Step::kSync, 0});
     Send(kBitRateProbe, now);
     state_ = State::kAwaitRequest;
@@ -146,18 +146,18 @@ void DeviceModel::OnSyncByte(std::uint8_t byte, Clock::time_point now) {
 
 void DeviceModel::FinishLoader(Clock::time_point now) {
     // The last echo and the 0xAA leave together; the erase starts from there.
-    const Clock::time_point start = now + std::chrono::milliseconds(config_.echo_delay_ms);
+    const Clock::time_point start = now + std::chrono::milliseconds(config_.echoDelayMs);
     Send(kBootAnswer, start);
     Reach({Step::kErase, 0});
 
-    const int chars = (kReportLast - kReportFirst + 1) * config_.report_repeats;
-    const std::chrono::nanoseconds erase = std::chrono::milliseconds(config_.erase_ms);
+    const int chars = (kReportLast - kReportFirst + 1) * config_.reportRepeats;
+    const std::chrono::nanoseconds erase = std::chrono::milliseconds(config_.eraseMs);
     int sent = 0;
     for (int c = kReportFirst; c <= kReportLast; ++c) {
-        for (int r = 0; r < config_.report_repeats; ++r) {
+        for (int r = 0; r < config_.reportRepeats; ++r) {
             ++sent;
             const Clock::time_point at = start + erase * sent / chars;
-            if (config_.report_noise) {
+            if (config_.reportNoise) {
                 for (std::uint8_t noise : kReportNoise) Send(noise, at);
             }
             Send(static_cast<std::uint8_t>(c), at);
@@ -165,7 +165,7 @@ void DeviceModel::FinishLoader(Clock::time_point now) {
     }
     const Clock::time_point done = start + erase;
     Reach({Step::kBeforeReady, 0});
-    if (config_.noise_before_ready) {
+    if (config_.noiseBeforeReady) {
         for (std::uint8_t noise : kReadyNoise) Send(noise, done);
     }
     Send(kReady, done);
@@ -193,15 +193,15 @@ void DeviceModel::OnFrameByte(std::uint8_t byte, Clock::time_point now) {
 }
 
 void DeviceModel::FinishFrame(Clock::time_point now) {
-    const int k = ++job_.frames_received;
+    const int k = ++job_.framesReceived;
     const FrameVerdict verdict = CheckFrame(frame_, k, kBlockCount);
     if (verdict == FrameVerdict::kGood) {
         auto data = std::span(frame_).subspan(kFrameHeaderSize, kBlockSize);
         std::copy(data.begin(), data.end(), job_.flash.begin() + (k - 1) * kBlockSize);
-        data_sum_ = static_cast<std::uint16_t>(data_sum_ + ByteSum(data));
+        dataSum_ = static_cast<std::uint16_t>(dataSum_ + ByteSum(data));
     } else {
-        ++job_.bad_frames;
-        if (verdict == FrameVerdict::kBadSum) ++job_.sum_errors;
+        ++job_.badFrames;
+        if (verdict == FrameVerdict::kBadSum) ++job_.sumErrors;
         job_.faults.push_back({k, verdict});
     }
     frame_.clear();
@@ -210,9 +210,9 @@ void DeviceModel::FinishFrame(Clock::time_point now) {
 
     Reach({Step::kFrame, k});
     if (k < kBlockCount) {
-        if (k == config_.checksum_at) {
+        if (k == config_.checksumAt) {
             Send(kChecksumMark, now);
-            for (std::uint8_t c : NibbleChars(data_sum_)) Send(c, now);
+            for (std::uint8_t c : NibbleChars(dataSum_)) Send(c, now);
         } else {
             Send(kGoAhead, now);
         }
@@ -221,20 +221,20 @@ void DeviceModel::FinishFrame(Clock::time_point now) {
     // The reply to the last frame: the image's byte sum in hex and CR.
     static constexpr char kHex[] = "0123456789ABCDEF";
     const std::array<std::uint8_t, kMaxReplyLength> reply = {
-        static_cast<std::uint8_t>(kHex[(data_sum_ >> 12) & 0xF]),
-        static_cast<std::uint8_t>(kHex[(data_sum_ >> 8) & 0xF]),
-        static_cast<std::uint8_t>(kHex[(data_sum_ >> 4) & 0xF]),
-        static_cast<std::uint8_t>(kHex[data_sum_ & 0xF]),
+        static_cast<std::uint8_t>(kHex[(dataSum_ >> 12) & 0xF]),
+        static_cast<std::uint8_t>(kHex[(dataSum_ >> 8) & 0xF]),
+        static_cast<std::uint8_t>(kHex[(dataSum_ >> 4) & 0xF]),
+        static_cast<std::uint8_t>(kHex[dataSum_ & 0xF]),
         '\r',
     };
-    for (int i = 0; i < config_.reply_length; ++i) Send(reply[i], now);
+    for (int i = 0; i < config_.replyLength; ++i) Send(reply[i], now);
     Reach({Step::kAfterLastFrame, 0});
     state_ = State::kDone;
 }
 
 void DeviceModel::Echo(std::uint8_t byte, Clock::time_point now) {
-    const Clock::time_point at = now + std::chrono::milliseconds(config_.echo_delay_ms);
-    if (config_.wrong_echoes) Send(static_cast<std::uint8_t>(~byte), at);
+    const Clock::time_point at = now + std::chrono::milliseconds(config_.echoDelayMs);
+    if (config_.wrongEchoes) Send(static_cast<std::uint8_t>(~byte), at);
     Send(byte, at);
 }
 
@@ -246,16 +246,16 @@ void DeviceModel::Send(std::uint8_t byte, Clock::time_point when) {
 void DeviceModel::Reach(StepPoint point) {
     if (silent_) return;  // a silent device goes no further
     outbox_.push_back({Output::Kind::kStep, 0, point, {}});
-    if (Matches(config_.hang_up_at, point)) {
+    if (Matches(config_.hangUpAt, point)) {
         outbox_.push_back({Output::Kind::kHangUp, 0, point, {}});
         silent_ = true;
     }
-    if (Matches(config_.silent_at, point)) silent_ = true;
+    if (Matches(config_.silentAt, point)) silent_ = true;
 }
 
 void DeviceModel::OnStepReached(StepPoint point) {
     if (job_.steps.empty() || job_.steps.back() != point.step) job_.steps.push_back(point.step);
-    job_.last_step = point;
+    job_.lastStep = point;
     if (point.step == Step::kAfterLastFrame) EndJob(JobEnd::kCompleted);
 }
 

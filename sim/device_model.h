@@ -14,14 +14,14 @@ namespace velstro::sim {
 struct Output {
     using Clock = std::chrono::steady_clock;
     enum class Kind {
-        kByte,    // send `byte`, not before `not_before`
+        kByte,    // send `byte`, not before `notBefore`
         kStep,    // the job reaches `step` once everything before has gone out
         kHangUp,  // close the line once everything before has been read
     };
     Kind kind = Kind::kByte;
     std::uint8_t byte = 0;
     StepPoint step;
-    Clock::time_point not_before{};
+    Clock::time_point notBefore{};
 };
 
 // The device's side of the conversation: the boot program, then the loader
@@ -45,7 +45,7 @@ class DeviceModel {
 
     std::deque<Output>& outbox() { return outbox_; }
     const JobReport& job() const { return job_; }
-    bool job_begun() const { return job_.bytes_received > 0; }
+    bool jobBegun() const { return job_.bytesReceived > 0; }
 
     // Jobs that have ended since the last call, oldest first.
     std::vector<JobReport> TakeEndedJobs();
@@ -81,8 +81,8 @@ class DeviceModel {
     int zeros_ = 0;
     int marks_ = 0;  // start-mark bytes seen while looking for a frame
     std::vector<std::uint8_t> frame_;
-    std::uint16_t data_sum_ = 0;  // byte sum of every block received in this job
-    Clock::time_point last_input_{};
+    std::uint16_t dataSum_ = 0;  // byte sum of every block received in this job
+    Clock::time_point lastInput_{};
 };
 
 }  // namespace velstro::sim

@@ -43,9 +43,9 @@ const std::map<std::string_view, Flag>& Switches() {
         {"--serve", [](DevsimOptions& o) { o.device.once = false; }},
         {"--summary", [](DevsimOptions& o) { o.summary = true; }},
         {"--paced", [](DevsimOptions& o) { o.device.paced = true; }},
-        {"--report-noise", [](DevsimOptions& o) { o.device.report_noise = true; }},
-        {"--noise-before-ready", [](DevsimOptions& o) { o.device.noise_before_ready = true; }},
-        {"--wrong-echoes", [](DevsimOptions& o) { o.device.wrong_echoes = true; }},
+        {"--report-noise", [](DevsimOptions& o) { o.device.reportNoise = true; }},
+        {"--noise-before-ready", [](DevsimOptions& o) { o.device.noiseBeforeReady = true; }},
+        {"--wrong-echoes", [](DevsimOptions& o) { o.device.wrongEchoes = true; }},
         {"--help", [](DevsimOptions& o) { o.help = true; }},
         {"--version", [](DevsimOptions& o) { o.version = true; }},
     };
@@ -56,7 +56,7 @@ const std::map<std::string_view, ValueFlag>& ValueFlags() {
     static const std::map<std::string_view, ValueFlag> flags = {
         {"--save",
          [](DevsimOptions& o, std::string_view v) {
-             o.save_path = v;
+             o.savePath = v;
              return !v.empty();
          }},
         {"--as",
@@ -64,14 +64,14 @@ const std::map<std::string_view, ValueFlag>& ValueFlags() {
              o.alias = v;
              return !v.empty();
          }},
-        {"--zeros", CountInto(&DeviceConfig::zeros_needed)},
-        {"--erase-ms", CountInto(&DeviceConfig::erase_ms)},
-        {"--report-repeats", CountInto(&DeviceConfig::report_repeats)},
-        {"--checksum-at", CountInto(&DeviceConfig::checksum_at)},
-        {"--reply", CountInto(&DeviceConfig::reply_length)},
-        {"--echo-delay-ms", CountInto(&DeviceConfig::echo_delay_ms)},
-        {"--silent-at", StepInto(&DeviceConfig::silent_at)},
-        {"--hang-up-at", StepInto(&DeviceConfig::hang_up_at)},
+        {"--zeros", CountInto(&DeviceConfig::zerosNeeded)},
+        {"--erase-ms", CountInto(&DeviceConfig::eraseMs)},
+        {"--report-repeats", CountInto(&DeviceConfig::reportRepeats)},
+        {"--checksum-at", CountInto(&DeviceConfig::checksumAt)},
+        {"--reply", CountInto(&DeviceConfig::replyLength)},
+        {"--echo-delay-ms", CountInto(&DeviceConfig::echoDelayMs)},
+        {"--silent-at", StepInto(&DeviceConfig::silentAt)},
+        {"--hang-up-at", StepInto(&DeviceConfig::hangUpAt)},
     };
     return flags;
 }

@@ -11,10 +11,10 @@ namespace velstro::sim {
 
 // What velstro-devsim was asked to do.
 struct DevsimOptions {
-    DeviceConfig device;    // `once` unless --serve
-    std::string save_path;  // --save: where each completed job's image goes
-    std::string alias;      // --as: COM name to give the pseudo-terminal
-    bool summary = false;   // --summary: one line per job on standard output
+    DeviceConfig device;   // `once` unless --serve
+    std::string savePath;  // --save: where each completed job's image goes
+    std::string alias;     // --as: COM name to give the pseudo-terminal
+    bool summary = false;  // --summary: one line per job on standard output
     bool help = false;
     bool version = false;
 };

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 #include "sim/device.h"
 #include "sim/port_alias.h"
 #include "sim/protocol_bytes.h"
@@ -45,7 +45,7 @@ class InterruptSignals {
     InterruptSignals(const InterruptSignals&) = delete;
     InterruptSignals& operator=(const InterruptSignals&) = delete;
 
-    int read_fd() const { return fd_.get(); }
+    int readFd() const { return fd_.get(); }
 
   private:
     platform::UniqueFd fd_;
@@ -60,7 +60,7 @@ bool SaveImage(const std::string& path, const std::vector<std::uint8_t>& flash) 
 }
 
 std::string Where(const JobReport& job) {
-    return job.last_step ? FormatStepPoint(*job.last_step) : "the start";
+    return job.lastStep ? FormatStepPoint(*job.lastStep) : "the start";
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ int RunDevsim(const DevsimOptions& options, std::ostream& out, std::ostream& err
     InterruptSignals interrupt;
     Device device(options.device);
     std::string error;
-    if (interrupt.read_fd() < 0) {
+    if (interrupt.readFd() < 0) {
         err << "velstro-devsim: cannot take the signals that end it: " << std::strerror(errno)
             << "\n";
         return 1;
@@ -79,33 +79,32 @@ int RunDevsim(const DevsimOptions& options, std::ostream& out, std::ostream& err
         return 1;
     }
     PortAlias alias;
-    if (!options.alias.empty() && !alias.Create(options.alias, device.slave_path(), &error)) {
+    if (!options.alias.empty() && !alias.Create(options.alias, device.slavePath(), &error)) {
         err << "velstro-devsim: cannot make " << options.alias << ": " << error << "\n";
         return 1;
     }
     // The first line is the contract with scripts: they wait for it.
-    out << device.slave_path() << std::endl;
+    out << device.slavePath() << std::endl;
 
-    int job_number = 0;
-    bool save_failed = false;
+    int jobNumber = 0;
+    bool saveFailed = false;
     device.SetJobCallback([&](const JobReport& job) {
-        ++job_number;
-        if (job.completed() && !options.save_path.empty() &&
-            !SaveImage(options.save_path, job.flash)) {
-            err << "velstro-devsim: cannot write " << options.save_path << "\n";
-            save_failed = true;
+        ++jobNumber;
+        if (job.completed() && !options.savePath.empty() &&
+            !SaveImage(options.savePath, job.flash)) {
+            err << "velstro-devsim: cannot write " << options.savePath << "\n";
+            saveFailed = true;
         }
         if (options.summary) {
-            out << "job " << job_number << ": " << JobEndName(job.end) << " at " << Where(job)
-                << ", frames " << job.frames_received << ", sum errors " << job.sum_errors
-                << ", bad frames " << job.bad_frames << ", bytes " << job.bytes_received
-                << std::endl;
+            out << "job " << jobNumber << ": " << JobEndName(job.end) << " at " << Where(job)
+                << ", frames " << job.framesReceived << ", sum errors " << job.sumErrors
+                << ", bad frames " << job.badFrames << ", bytes " << job.bytesReceived << std::endl;
         }
     });
-    device.Run(interrupt.read_fd());
+    device.Run(interrupt.readFd());
 
     const std::vector<JobReport> jobs = device.jobs();
-    if (device.status().hung_up) {
+    if (device.status().hungUp) {
         err << "velstro-devsim: hung up at " << (jobs.empty() ? "the start" : Where(jobs.back()))
             << ", as asked\n";
         return 1;
@@ -118,7 +117,7 @@ int RunDevsim(const DevsimOptions& options, std::ostream& out, std::ostream& err
         err << "\n";
         return 1;
     }
-    return save_failed ? 1 : 0;
+    return saveFailed ? 1 : 0;
 }
 
 }  // namespace velstro::sim

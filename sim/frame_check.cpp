@@ -32,7 +32,7 @@ std::uint16_t ByteSum(std::span<const std::uint8_t> data) {
     return static_cast<std::uint16_t>(sum & 0xFFFFu);
 }
 
-FrameVerdict CheckFrame(std::span<const std::uint8_t> frame, int frame_number, int frame_count) {
+FrameVerdict CheckFrame(std::span<const std::uint8_t> frame, int frameNumber, int frameCount) {
     using namespace protocol;
     if (frame.size() < kFrameHeaderSize + kFrameTrailerSize) return FrameVerdict::kBadLength;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -41,9 +41,9 @@ FrameVerdict CheckFrame(std::span<const std::uint8_t> frame, int frame_number, i
     if (frame[4] != 0 || frame[6] != 0 || frame[7] != 0 || frame[8] != 0) {
         return FrameVerdict::kBadHeader;
     }
-    const std::uint8_t flag = frame_number == frame_count ? 1 : 0;
+    const std::uint8_t flag = frameNumber == frameCount ? 1 : 0;
     if (frame[5] != flag) return FrameVerdict::kBadFlag;
-    if (frame[9] != static_cast<std::uint8_t>(frame_number & 0xFF)) return FrameVerdict::kBadBlock;
+    if (frame[9] != static_cast<std::uint8_t>(frameNumber & 0xFF)) return FrameVerdict::kBadBlock;
     const std::size_t n = (std::size_t{frame[10]} << 8) | frame[11];
     if (n != kBlockSize || frame.size() != n + kFrameHeaderSize + kFrameTrailerSize) {
         return FrameVerdict::kBadLength;

@@ -25,7 +25,7 @@ std::string_view VerdictName(FrameVerdict verdict);
 std::uint16_t ByteSum(std::span<const std::uint8_t> data);
 
 // Checks a whole frame (header, data, sum, end mark) that should be block
-// number `frame_number` (1-based) of `frame_count`.
-FrameVerdict CheckFrame(std::span<const std::uint8_t> frame, int frame_number, int frame_count);
+// number `frameNumber` (1-based) of `frameCount`.
+FrameVerdict CheckFrame(std::span<const std::uint8_t> frame, int frameNumber, int frameCount);
 
 }  // namespace velstro::sim

@@ -27,15 +27,15 @@ struct FrameFault {
 // What the device saw of one job.
 struct JobReport {
     JobEnd end = JobEnd::kRunning;
-    std::optional<StepPoint> last_step;  // the furthest point reached, if any
-    std::vector<Step> steps;             // each step reached, in order
-    std::vector<std::uint8_t> loader;    // the loader bytes received
-    int loader_length = 0;               // the length the host announced
-    int frames_received = 0;             // whole frames, good or bad
-    int bad_frames = 0;                  // frames with any fault, sum errors included
-    int sum_errors = 0;                  // frames whose byte sum did not match
+    std::optional<StepPoint> lastStep;  // the furthest point reached, if any
+    std::vector<Step> steps;            // each step reached, in order
+    std::vector<std::uint8_t> loader;   // the loader bytes received
+    int loaderLength = 0;               // the length the host announced
+    int framesReceived = 0;             // whole frames, good or bad
+    int badFrames = 0;                  // frames with any fault, sum errors included
+    int sumErrors = 0;                  // frames whose byte sum did not match
     std::vector<FrameFault> faults;
-    std::uint64_t bytes_received = 0;
+    std::uint64_t bytesReceived = 0;
     // The flash model: 262,144 bytes, erased (0xFF) where no good frame landed.
     std::vector<std::uint8_t> flash;
 

@@ -12,7 +12,7 @@ class LinePacer {
   public:
     using Clock = std::chrono::steady_clock;
 
-    explicit LinePacer(std::int64_t bytes_per_second = 3840) : rate_(bytes_per_second) {}
+    explicit LinePacer(std::int64_t bytesPerSecond = 3840) : rate_(bytesPerSecond) {}
 
     // The start of the next byte's slot, not before `earliest`.
     Clock::time_point Next(Clock::time_point earliest) const;

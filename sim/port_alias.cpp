@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/port_names.h"
+#include "platform/posix/port_alias_directory.h"
 
 namespace velstro::sim {
 
@@ -23,9 +24,9 @@ std::string ReadLink(const std::string& path) {
 
 // The process id the owner wrote into its file, for a person's message only
 // (the lock, not this number, says whether the owner runs).
-std::string OwnerProcess(const std::string& owner_file) {
+std::string OwnerProcess(const std::string& ownerFile) {
     char buffer[32] = {};
-    platform::UniqueFd fd(::open(owner_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    platform::UniqueFd fd(::open(ownerFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     ssize_t n = fd.valid() ? ::read(fd.get(), buffer, sizeof buffer - 1) : -1;
     std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -37,12 +38,12 @@ enum class Claim { kOurs, kTaken, kFailed };
 // Locks the owner file the way platform::FindComAlias tests it. The file may
 // be removed by an owner that ends meanwhile, leaving us a lock on a file
 // without a name: the lock counts only on the file that has the name now.
-Claim ClaimOwnerFile(const std::string& owner_file, platform::UniqueFd* owner, std::string* error) {
+Claim ClaimOwnerFile(const std::string& ownerFile, platform::UniqueFd* owner, std::string* error) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         platform::UniqueFd fd(
-            ::open(owner_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+            ::open(ownerFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid()) {
-            *error = owner_file + ": " + std::strerror(errno);
+            *error = ownerFile + ": " + std::strerror(errno);
             return Claim::kFailed;
         }
         struct flock lock {};
@@ -50,18 +51,18 @@ Claim ClaimOwnerFile(const std::string& owner_file, platform::UniqueFd* owner, s
         lock.l_whence = SEEK_SET;
         if (::fcntl(fd.get(), F_OFD_SETLK, &lock) != 0) {
             if (errno == EAGAIN || errno == EACCES) return Claim::kTaken;
-            *error = owner_file + ": " + std::strerror(errno);
+            *error = ownerFile + ": " + std::strerror(errno);
             return Claim::kFailed;
         }
         struct stat held {};
         struct stat named {};
-        if (::fstat(fd.get(), &held) == 0 && ::lstat(owner_file.c_str(), &named) == 0 &&
+        if (::fstat(fd.get(), &held) == 0 && ::lstat(ownerFile.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             *owner = std::move(fd);
             return Claim::kOurs;
         }
     }
-    *error = owner_file + " keeps changing";
+    *error = ownerFile + " keeps changing";
     return Claim::kFailed;
 }
 
@@ -86,10 +87,10 @@ PortAlias::~PortAlias() {
     Remove();
 }
 
-bool PortAlias::Create(const std::string& com_name, const std::string& target, std::string* error) {
+bool PortAlias::Create(const std::string& comName, const std::string& target, std::string* error) {
     Remove();
-    if (!platform::IsComName(com_name)) {
-        *error = "\"" + com_name + "\" is no COM name (COM1, COM2, ...)";
+    if (!platform::IsComName(comName)) {
+        *error = "\"" + comName + "\" is no COM name (COM1, COM2, ...)";
         return false;
     }
     const std::string folder = platform::PortAliasDirectory(true);
@@ -97,16 +98,16 @@ bool PortAlias::Create(const std::string& com_name, const std::string& target, s
         *error = "no private port alias folder can be made";
         return false;
     }
-    const std::string path = folder + "/" + com_name;
-    const std::string owner_file = platform::ComAliasOwnerFile(path);
+    const std::string path = folder + "/" + comName;
+    const std::string ownerFile = platform::ComAliasOwnerFile(path);
 
     platform::UniqueFd owner;
-    switch (ClaimOwnerFile(owner_file, &owner, error)) {
+    switch (ClaimOwnerFile(ownerFile, &owner, error)) {
         case Claim::kOurs:
             break;
         case Claim::kTaken: {
             const std::string current = ReadLink(path);
-            const std::string pid = OwnerProcess(owner_file);
+            const std::string pid = OwnerProcess(ownerFile);
             *error = path + " is in use" + (pid.empty() ? "" : " by process " + pid) +
                      (current.empty() ? "" : " (points to " + current + ")");
             return false;
@@ -126,7 +127,7 @@ bool PortAlias::Create(const std::string& com_name, const std::string& target, s
         ::rename(temporary.c_str(), path.c_str()) != 0) {
         *error = path + ": " + std::strerror(errno);
         ::unlink(temporary.c_str());
-        ::unlink(owner_file.c_str());
+        ::unlink(ownerFile.c_str());
         return false;
     }
     path_ = path;

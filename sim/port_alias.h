@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velstro::sim {
 
@@ -21,10 +21,10 @@ class PortAlias {
     PortAlias& operator=(PortAlias&& other) noexcept;
     ~PortAlias();
 
-    // Points `com_name` at `target`. A name whose owner still runs is
+    // Points `comName` at `target`. A name whose owner still runs is
     // refused; a stale one (its owner has ended) is taken over. False, with
     // the reason in `error`, when the alias was not made.
-    bool Create(const std::string& com_name, const std::string& target, std::string* error);
+    bool Create(const std::string& comName, const std::string& target, std::string* error);
 
     const std::string& path() const { return path_; }
     void Remove();

@@ -17,44 +17,52 @@ std::string Failed(const char* what) {
 
 }  // namespace
 
-std::optional<Pty> Pty::Create(std::string* error) {
-    Pty pty;
-    pty.master_.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (!pty.master_.valid()) {
+std::optional<RawPty> OpenRawPty(std::string* error) {
+    RawPty pty;
+    pty.master.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!pty.master.valid()) {
         *error = Failed("posix_openpt");
         return std::nullopt;
     }
-    if (::grantpt(pty.master()) != 0 || ::unlockpt(pty.master()) != 0) {
+    const int master = pty.master.get();
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         *error = Failed("grantpt/unlockpt");
         return std::nullopt;
     }
     char name[128];
-    if (::ptsname_r(pty.master(), name, sizeof name) != 0) {
+    if (::ptsname_r(master, name, sizeof name) != 0) {
         *error = Failed("ptsname");
         return std::nullopt;
     }
-    pty.slave_path_ = name;
-
-    // Raw from the start: before the host configures its side, nothing may be
-    // echoed back or translated (a CR in the erase report must stay a CR).
+    pty.slavePath = name;
     termios mode{};
-    if (::tcgetattr(pty.master(), &mode) != 0) {
+    if (::tcgetattr(master, &mode) != 0) {
         *error = Failed("tcgetattr");
         return std::nullopt;
     }
     ::cfmakeraw(&mode);
-    if (::tcsetattr(pty.master(), TCSANOW, &mode) != 0) {
+    if (::tcsetattr(master, TCSANOW, &mode) != 0) {
         *error = Failed("tcsetattr");
         return std::nullopt;
     }
+    return pty;
+}
+
+std::optional<Pty> Pty::Create(std::string* error) {
+    std::optional<RawPty> raw = OpenRawPty(error);
+    if (!raw) return std::nullopt;
+    Pty pty;
+    pty.master_ = std::move(raw->master);
+    pty.slavePath_ = std::move(raw->slavePath);
     int flags = ::fcntl(pty.master(), F_GETFL);
     if (flags < 0 || ::fcntl(pty.master(), F_SETFL, flags | O_NONBLOCK) != 0) {
         *error = Failed("fcntl O_NONBLOCK");
         return std::nullopt;
     }
-    pty.held_slave_.reset(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!pty.held_slave_.valid()) {
-        *error = Failed(name);
+    pty.heldSlave_.reset(
+        ::open(pty.slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!pty.heldSlave_.valid()) {
+        *error = Failed(pty.slavePath_.c_str());
         return std::nullopt;
     }
     return pty;

@@ -3,9 +3,20 @@
 #include <optional>
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velstro::sim {
+
+// The two ends of a new pseudo-terminal, raw from the start: before the host
+// configures its side, nothing may be echoed back or translated (a CR in the
+// erase report must stay a CR). The master blocks.
+struct RawPty {
+    platform::UniqueFd master;
+    std::string slavePath;
+};
+
+// Nothing when the pair cannot be made; `error` then says why.
+std::optional<RawPty> OpenRawPty(std::string* error);
 
 // A pseudo-terminal pair in raw mode: the device's end (the master) and the
 // path of the end a host opens (the slave). The pair also holds a descriptor
@@ -18,17 +29,17 @@ class Pty {
 
     int master() const { return master_.get(); }
     // Our own slave descriptor, -1 once released. Never read: the host reads.
-    int held_slave() const { return held_slave_.get(); }
-    const std::string& slave_path() const { return slave_path_; }
+    int heldSlave() const { return heldSlave_.get(); }
+    const std::string& slavePath() const { return slavePath_; }
     bool open() const { return master_.valid(); }
 
     // Lets go of our own slave descriptor, so that the master reports a hang-up
     // as soon as the host closes its port.
-    void ReleaseSlave() { held_slave_.reset(); }
+    void ReleaseSlave() { heldSlave_.reset(); }
 
     // Closes both our descriptors: the host's next read sees the line hung up.
     void Close() {
-        held_slave_.reset();
+        heldSlave_.reset();
         master_.reset();
     }
 
@@ -36,8 +47,8 @@ class Pty {
     Pty() = default;
 
     platform::UniqueFd master_;
-    platform::UniqueFd held_slave_;
-    std::string slave_path_;
+    platform::UniqueFd heldSlave_;
+    std::string slavePath_;
 };
 
 }  // namespace velstro::sim

@@ -1,21 +1,20 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 
 #include "platform/end_signals.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/posix/wake_event.h"
 
 namespace velstro::platform {
 
 struct EndSignals::State {
     UniqueFd fd;
-    UniqueFd wake;
+    WakeEvent wake;
     sigset_t old{};
 };
 
@@ -37,7 +36,6 @@ EndSignals::EndSignals() : state_(std::make_unique<State>()) {
     sigset_t set = EndingSet();
     ::pthread_sigmask(SIG_BLOCK, &set, &state_->old);
     state_->fd.reset(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
-    state_->wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 EndSignals::~EndSignals() {
@@ -51,13 +49,10 @@ EndSignals::~EndSignals() {
 }
 
 int EndSignals::Wait(int timeoutMs) {
-    pollfd p[2] = {{state_->fd.get(), POLLIN, 0}, {state_->wake.get(), POLLIN, 0}};
+    pollfd p[2] = {{state_->fd.get(), POLLIN, 0}, {state_->wake.Descriptor(), POLLIN, 0}};
     int ready = ::poll(p, 2, timeoutMs);
     if (ready <= 0) return 0;
-    if (p[1].revents != 0) {
-        std::uint64_t count = 0;
-        (void)!::read(state_->wake.get(), &count, sizeof count);
-    }
+    if (p[1].revents != 0) state_->wake.Drain();
     if (p[0].revents == 0) return 0;
     signalfd_siginfo info{};
     if (::read(state_->fd.get(), &info, sizeof info) != sizeof info) return 0;
@@ -69,8 +64,7 @@ int EndSignals::Descriptor() const {
 }
 
 void EndSignals::Wake() {
-    std::uint64_t one = 1;
-    (void)!::write(state_->wake.get(), &one, sizeof one);
+    state_->wake.Signal();
 }
 
 }  // namespace velstro::platform

@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "platform/port_names.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/port_alias_directory.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velstro::platform {
 

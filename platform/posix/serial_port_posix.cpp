@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -10,15 +9,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
+#include "platform/mutex.h"
 #include "platform/port_names.h"
 #include "platform/posix/line_settings_posix.h"
 #include "platform/posix/low_latency_linux.h"
 #include "platform/posix/own_terminal_linux.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/posix/wake_event.h"
 #include "platform/serial_port.h"
-#include "platform/unique_fd.h"
 
 namespace velstro::platform {
 
@@ -58,7 +58,7 @@ bool ExclusiveElsewhere(int fd) {
 
 class PosixSerialPort final : public SerialPort {
   public:
-    PosixSerialPort(UniqueFd fd, UniqueFd wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
+    PosixSerialPort(UniqueFd fd, WakeEvent wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
     ~PosixSerialPort() override { Close(); }
 
     // Saves what the port had, makes it exclusive and sets the device's line.
@@ -66,6 +66,8 @@ class PosixSerialPort final : public SerialPort {
     // the line is as asked; the caller closes a refused port, which puts
     // everything back.
     std::string TakeLine() {
+        // Not shared yet: the lock is only for the analysis's sake.
+        MutexLock io(io_);
         int fd = fd_.get();
         termios found{};
         if (::tcgetattr(fd, &found) == 0) {
@@ -115,9 +117,9 @@ class PosixSerialPort final : public SerialPort {
     const std::string& Settings() const { return settings_; }
 
     ReadOutcome ReadByte(std::uint8_t& byte) override {
-        std::lock_guard<std::mutex> io(io_);
+        MutexLock io(io_);
         if (closed_.load()) return ReadOutcome::kFailure;
-        pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+        pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake_.Descriptor(), POLLIN, 0}};
         int ready = ::poll(fds, 2, kReadTimeoutMs);
         if (ready < 0) return errno == EINTR ? ReadOutcome::kNoByte : ReadFailed(errno);
         if (ready == 0) return ReadOutcome::kNoByte;
@@ -136,7 +138,7 @@ class PosixSerialPort final : public SerialPort {
     }
 
     bool Write(const std::uint8_t* data, std::size_t count) override {
-        std::lock_guard<std::mutex> io(io_);
+        MutexLock io(io_);
         std::size_t sent = 0;
         while (sent < count) {
             if (closed_.load()) return false;
@@ -147,7 +149,7 @@ class PosixSerialPort final : public SerialPort {
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) return WriteFailed(errno);
             // The driver's buffer is full: wait for room, or for Close.
-            pollfd fds[2] = {{fd_.get(), POLLOUT, 0}, {wake_.get(), POLLIN, 0}};
+            pollfd fds[2] = {{fd_.get(), POLLOUT, 0}, {wake_.Descriptor(), POLLIN, 0}};
             int ready = ::poll(fds, 2, -1);
             if (ready < 0 && errno != EINTR) return WriteFailed(errno);
             if (fds[1].revents != 0) return false;
@@ -163,13 +165,12 @@ class PosixSerialPort final : public SerialPort {
         // Wake a read or write that waits in poll; it gives the lock back at
         // once, and only then is the descriptor closed, so no late call can
         // reach a number the kernel has handed out again.
-        std::uint64_t one = 1;
-        (void)!::write(wake_.get(), &one, sizeof one);
-        std::lock_guard<std::mutex> io(io_);
+        wake_.Signal();
+        MutexLock io(io_);
         PutLineBack();
         fd_.reset();  // also drops the flock
         // Nothing reads the wake-up descriptor once closed_ is set.
-        wake_.reset();
+        wake_.Close();
     }
 
     std::string FailureReason() const override {
@@ -182,16 +183,16 @@ class PosixSerialPort final : public SerialPort {
     std::string settings_;
     // Records why the line failed: a hang-up (the other end closed, an adapter
     // unplugged; err 0) says so; anything else in the system's words.
-    void NoteFailure(int err) {
+    void NoteFailure(int err) REQUIRES(io_) {
         pollfd p{fd_.get(), 0, 0};
         bool hungUp = err == 0 || (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0);
         failure_ = hungUp ? kHungUp : std::strerror(err);
     }
-    ReadOutcome ReadFailed(int err) {
+    ReadOutcome ReadFailed(int err) REQUIRES(io_) {
         NoteFailure(err);
         return ReadOutcome::kFailure;
     }
-    bool WriteFailed(int err) {
+    bool WriteFailed(int err) REQUIRES(io_) {
         NoteFailure(err);
         return false;
     }
@@ -200,7 +201,7 @@ class PosixSerialPort final : public SerialPort {
     // user's own tools) gets the line settings, modem lines and latency it
     // had. Pending output is not waited for: after a cancel it may never
     // drain. An unplugged adapter refuses all of it; nothing is reported.
-    void PutLineBack() {
+    void PutLineBack() REQUIRES(io_) {
         int fd = fd_.get();
         // The latency setting outlives the descriptor.
         if (flagsBefore_) RestoreLowLatency(fd, *flagsBefore_);
@@ -215,15 +216,15 @@ class PosixSerialPort final : public SerialPort {
         if (exclusive_) (void)::ioctl(fd, TIOCNXCL);
     }
 
-    std::mutex io_;
+    Mutex io_;
     std::atomic<bool> closed_{false};
-    UniqueFd fd_;
-    UniqueFd wake_;
-    // What the port had before TakeLine; set before the port is shared.
-    std::optional<termios> termiosBefore_;
-    std::optional<int> modemBefore_;
-    std::optional<int> flagsBefore_;
-    bool exclusive_ = false;
+    UniqueFd fd_ GUARDED_BY(io_);
+    WakeEvent wake_;
+    // What the port had before TakeLine.
+    std::optional<termios> termiosBefore_ GUARDED_BY(io_);
+    std::optional<int> modemBefore_ GUARDED_BY(io_);
+    std::optional<int> flagsBefore_ GUARDED_BY(io_);
+    bool exclusive_ GUARDED_BY(io_) = false;
     // The worker's own: written and read only by ReadByte, Write and
     // FailureReason.
     std::string failure_;
@@ -270,7 +271,7 @@ OpenResult OpenSerialPort(const std::string& name) {
         result.detail = path + ": held by another program";
         return result;
     }
-    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    WakeEvent wake;
     if (!wake.valid()) {
         result.failure = OpenFailure::kOther;
         result.detail = std::string("eventfd: ") + std::strerror(errno);

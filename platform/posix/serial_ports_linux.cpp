@@ -1,3 +1,5 @@
+#include "platform/posix/serial_ports_linux.h"
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -12,7 +14,6 @@
 #include <system_error>
 
 #include "platform/posix/node_access.h"
-#include "platform/serial_ports.h"
 
 namespace velstro::platform {
 
@@ -189,8 +190,12 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysfsRoot,
-                                            const std::string& devRoot) {
+std::vector<SerialPortInfo> ListSerialPorts() {
+    return ListSerialPortsUnder("/sys", "/dev");
+}
+
+std::vector<SerialPortInfo> ListSerialPortsUnder(const std::string& sysfsRoot,
+                                                 const std::string& devRoot) {
     std::vector<SerialPortInfo> ports;
     std::error_code ec;
     fs::directory_iterator it(fs::path(sysfsRoot) / "class" / "tty", ec);

@@ -5,11 +5,6 @@
 
 namespace velstro::platform {
 
-// Windows names its ports itself: there is no alias folder.
-std::string PortAliasDirectory(bool) {
-    return {};
-}
-
 std::string ComAliasOwnerFile(const std::string& aliasPath) {
     return aliasPath + ".lock";
 }

@@ -36,8 +36,8 @@ struct KeyCloser {
 // each value is a driver's device (\Device\Serial0, \Device\VCP0) and its
 // data the COM name. A port appears once, by the name a person picks and
 // OpenSerialPort takes ("COM12", never "\\.\COM12"), even when two drivers
-// claim it. The roots are a Linux notion and go unused here.
-std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::string&) {
+// claim it.
+std::vector<SerialPortInfo> ListSerialPorts() {
     std::vector<SerialPortInfo> ports;
     HKEY opened = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ,

@@ -11,6 +11,7 @@
 
 #include "platform/port_names.h"
 #include "cli/json_read.h"
+#include "platform/posix/port_alias_directory.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"
@@ -72,7 +73,7 @@ class CliOutput : public velstro::test::SimFixture {
 
 TEST_F(CliOutput, JsonFollowsAWholeJob) {
     velstro::sim::DeviceConfig config;
-    config.erase_ms = 1500;  // long enough for a few progress reports
+    config.eraseMs = 1500;  // long enough for a few progress reports
     StartDevice(config);
     ASSERT_EQ(Run(Job()), 0) << err;
     auto objects = JsonLines();

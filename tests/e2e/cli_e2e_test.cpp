@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/posix/unique_fd.h"
 #include "platform/serial_port.h"
-#include "platform/unique_fd.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/loadfile/record_text.h"
 #include "tests/support/child_process.h"
@@ -76,7 +76,7 @@ TEST_F(CliTest, WholeJobPutsTheImageIntoTheDevice) {
     auto job = EndedJob();
     EXPECT_TRUE(job.completed());
     EXPECT_EQ(job.loader, loader);
-    EXPECT_EQ(job.bad_frames, 0);
+    EXPECT_EQ(job.badFrames, 0);
     EXPECT_TRUE(job.flash == ExpectedFlash()) << "the device's flash differs from the image";
 }
 
@@ -96,7 +96,7 @@ class CliFailures : public CliTest, public ::testing::WithParamInterface<Failure
 TEST_P(CliFailures, EndsWithItsMessageAndStatus) {
     const auto& c = GetParam();
     DeviceConfig config;
-    config.hang_up_at = c.hangUpAt;
+    config.hangUpAt = c.hangUpAt;
     StartDevice(config);
 
     EXPECT_EQ(RunCli(Job()), c.exitStatus) << err;
@@ -145,7 +145,7 @@ TEST_F(CliTest, CtrlCCancelsAndReleasesThePort) {
 
 TEST_F(CliTest, SilentDeviceGetsAHintAndKeepsTheJobWaitingUntilCtrlC) {
     DeviceConfig config;
-    config.silent_at = StepPoint{Step::kAfterSync, 0};
+    config.silentAt = StepPoint{Step::kAfterSync, 0};
     StartDevice(config);
     ChildProcess cli(VELSTRO_CLI_PATH, Job());
     ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kAfterSync, 0}, 10s));
@@ -160,7 +160,7 @@ TEST_F(CliTest, SilentDeviceGetsAHintAndKeepsTheJobWaitingUntilCtrlC) {
 
 TEST_F(CliTest, TimeoutEndsAWaitThatGetsNoByte) {
     DeviceConfig config;
-    config.silent_at = StepPoint{Step::kFrame, 30};
+    config.silentAt = StepPoint{Step::kFrame, 30};
     StartDevice(config);
     auto args = Job();
     args.insert(args.end(), {"--timeout", "1", "--json"});
@@ -239,7 +239,7 @@ TEST_F(CliTest, DamagedLoadFileIsRefusedWithItsLineBeforeAnyByteGoesOut) {
     EXPECT_NE(err.find(imagePath + ": line 2: "), std::string::npos)
         << "expected the file and its line after the message:\n"
         << err;
-    EXPECT_EQ(device->current_job().bytes_received, 0u) << "nothing may reach the device";
+    EXPECT_EQ(device->currentJob().bytesReceived, 0u) << "nothing may reach the device";
 }
 
 // The bytes a trace shows going out, in order: the hex of each "> " line and

@@ -54,19 +54,19 @@ TEST_F(EngineOverPty, AbortFreesThePortAtOnceAndTheNextJobCompletes) {
 
 TEST_F(EngineOverPty, NoisyDeviceStillGetsTheExactImage) {
     DeviceConfig config;
-    config.zeros_needed = 5;
-    config.report_repeats = 2;
-    config.report_noise = true;
-    config.noise_before_ready = true;
-    config.wrong_echoes = true;
-    config.checksum_at = 100;
-    config.reply_length = 5;
+    config.zerosNeeded = 5;
+    config.reportRepeats = 2;
+    config.reportNoise = true;
+    config.noiseBeforeReady = true;
+    config.wrongEchoes = true;
+    config.checksumAt = 100;
+    config.replyLength = 5;
     StartDevice(config);
     StartJob();
     auto job = EndedJob();
     EXPECT_TRUE(WaitDone(5s));
     EXPECT_TRUE(job.completed());
-    EXPECT_EQ(job.bad_frames, 0);
+    EXPECT_EQ(job.badFrames, 0);
     EXPECT_TRUE(job.flash == ExpectedFlash());
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"Upload finished. Checksum :", "UPLOAD  COMPLEATED !"}));
@@ -74,7 +74,7 @@ TEST_F(EngineOverPty, NoisyDeviceStillGetsTheExactImage) {
 
 TEST_F(EngineOverPty, HangUpWhileWaitingForReadyEndsTheJobWithTheLostLineMessage) {
     DeviceConfig config;
-    config.hang_up_at = StepPoint{Step::kBeforeReady, 0};
+    config.hangUpAt = StepPoint{Step::kBeforeReady, 0};
     StartDevice(config);
     StartJob();
     EXPECT_TRUE(WaitDone(10s));

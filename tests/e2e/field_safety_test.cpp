@@ -14,8 +14,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/posix/unique_fd.h"
 #include "platform/serial_port.h"
-#include "platform/unique_fd.h"
 #include "cli/json_read.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
@@ -111,7 +111,7 @@ class FieldSafety : public velstro::test::SimFixture, public ::testing::WithPara
 TEST_P(FieldSafety, DeviceGetsTheImageOrNothingAndThePortIsLeftAsFound) {
     const Row& row = GetParam();
     DeviceConfig config;
-    if (row.happens == Happens::kHangUp) config.hang_up_at = StepPoint{Step::kFrame, 200};
+    if (row.happens == Happens::kHangUp) config.hangUpAt = StepPoint{Step::kFrame, 200};
     StartDevice(config);
     switch (row.files) {
         case Files::kGood:
@@ -168,14 +168,14 @@ TEST_P(FieldSafety, DeviceGetsTheImageOrNothingAndThePortIsLeftAsFound) {
             auto job = EndedJob();
             EXPECT_TRUE(job.completed());
             EXPECT_EQ(job.loader, loader) << "the device got another loader";
-            EXPECT_EQ(job.bad_frames, 0);
+            EXPECT_EQ(job.badFrames, 0);
             EXPECT_TRUE(job.flash == ExpectedFlash())
                 << "the device's flash differs from the image";
             break;
         }
         case Received::kNothing:
             EXPECT_TRUE(device->jobs().empty());
-            EXPECT_EQ(device->current_job().bytes_received, 0u)
+            EXPECT_EQ(device->currentJob().bytesReceived, 0u)
                 << "a file that cannot be sent must cost the device nothing";
             break;
         case Received::kPart:

@@ -15,6 +15,7 @@
 #include "sim/device.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/pattern_bytes.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class ManyPorts : public ::testing::Test {
             devices.push_back(std::make_unique<velstro::sim::Device>(config));
             std::string error;
             ASSERT_TRUE(devices.back()->Start(&error)) << "expected a simulated device: " << error;
-            ports.push_back(devices.back()->slave_path());
+            ports.push_back(devices.back()->slavePath());
         }
     }
 
@@ -100,7 +101,7 @@ TEST_F(ManyPorts, EveryDeviceGetsTheImageAndEveryJsonLineNamesItsPort) {
 
 TEST_F(ManyPorts, FailuresAreNamedByPortAndTheWorstStatusIsTheProgramsOwn) {
     DeviceConfig hangsUp;
-    hangsUp.hang_up_at = StepPoint{Step::kFrame, 100};
+    hangsUp.hangUpAt = StepPoint{Step::kFrame, 100};
     StartDevices({{}, hangsUp});
     ports.push_back(kMissingPort);
     // Not a terminal: plain lines, each with its port.

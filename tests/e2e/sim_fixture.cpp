@@ -12,7 +12,7 @@ void SimFixture::StartDevice(sim::DeviceConfig config) {
     device = std::make_unique<sim::Device>(config);
     std::string error;
     ASSERT_TRUE(device->Start(&error)) << "expected the simulated device to start: " << error;
-    port = device->slave_path();
+    port = device->slavePath();
 }
 
 std::vector<std::uint8_t> SimFixture::ExpectedFlash() const {

@@ -95,7 +95,7 @@ TEST_P(LoaderLengths, StepIsTenThousandDividedByLength) {
     EXPECT_EQ(SendLoader(), kPhaseOk);
     EXPECT_EQ(line->written[0], c.high);
     EXPECT_EQ(line->written[1], c.low);
-    EXPECT_EQ(device->loader, PatternBytes(c.length, 7));
+    EXPECT_EQ(device->job().loader, PatternBytes(c.length, 7));
     EXPECT_EQ(g_progress.load(), c.finalProgress);
 }
 
@@ -110,7 +110,7 @@ TEST_F(SendLoaderTest, FirstNameWinsWhenNotEmpty) {
     g_loaderAltName = WriteTempFile("alt-loader.bin", {9, 8});
     StartAfterSync({1, 2, 3});
     EXPECT_EQ(SendLoader(), kPhaseOk);
-    EXPECT_EQ(device->loader, (Bytes{9, 8}));
+    EXPECT_EQ(device->job().loader, (Bytes{9, 8}));
 }
 
 TEST_F(SendLoaderTest, WrongEchoIsSkipped) {

@@ -31,8 +31,8 @@ class UploadJobTest : public velstro::test::EngineFixture {
         imagePath = WriteTempFile("job-image.bin", image);
     }
 
-    void Arm() {
-        device = std::make_unique<velstro::test::ScriptedDevice>(*line);
+    void Arm(const velstro::sim::DeviceConfig& config = {}) {
+        device = std::make_unique<velstro::test::ScriptedDevice>(*line, config);
         uploader.SetLoaderFiles("", loaderPath);
         uploader.SetApplicationFiles(imagePath, "");
         uploader.SetPort("COM1");
@@ -74,8 +74,9 @@ TEST_F(UploadJobTest, WholeJobSetsThePhasesInOrderAndClosesEverything) {
 
     phases.push_back(g_phase.load());
     EXPECT_EQ(phases, (std::vector<int>{2, 3, 5, 4, 7, 9}));
-    EXPECT_EQ(device->loader, loader);
-    ASSERT_EQ(device->frames.size(), 512u);
+    EXPECT_EQ(device->job().loader, loader);
+    ASSERT_EQ(device->job().framesReceived, 512);
+    EXPECT_TRUE(device->job().flash == image) << "expected the device's flash to hold the image";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
     EXPECT_EQ(g_portOpen.load(), 0);
     EXPECT_TRUE(port->closed());
@@ -184,7 +185,7 @@ TEST_F(UploadJobTest, AbortAfterTheJobChangesNothingForTheNext) {
     Arm();
     UploadThreadProc(&uploader);
     EXPECT_EQ(g_phase.load(), kPhaseFinished);
-    EXPECT_EQ(device->frames.size(), 512u);
+    EXPECT_EQ(device->job().framesReceived, 512);
 }
 
 TEST_F(UploadJobTest, SecondJobShowsTheFirstJobsEndUntilItSynchronises) {
@@ -275,7 +276,7 @@ TEST_F(UploadJobTest, LargestLoaderPassesTheCheck) {
     loaderPath = WriteTempFile("largest-loader.bin", loader);
     Arm();
     UploadThreadProc(&uploader);
-    EXPECT_EQ(device->loader, loader);
+    EXPECT_EQ(device->job().loader, loader);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
 }
 
@@ -293,11 +294,12 @@ TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
 // before a single frame, and leaves nothing open.
 TEST_F(UploadJobTest, EraseThatNeverEndsEndsTheJobWithItsMessage) {
     int before = OpenDescriptors();
-    Arm();
-    device->eraseReport = "012";
+    velstro::sim::DeviceConfig silentErase;
+    silentErase.silentAt = velstro::sim::StepPoint{velstro::sim::Step::kErase, 0};
+    Arm(silentErase);
     UploadThreadProc(&uploader);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Erase Error !!"});
-    EXPECT_TRUE(device->frames.empty()) << "no frame may follow an erase that failed";
+    EXPECT_EQ(device->job().framesReceived, 0) << "no frame may follow an erase that failed";
     EXPECT_GE(clock.Ms(), 10000) << "the job gave up before the limit";
     EXPECT_EQ(line->closeCalls.load(), 1);
     EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";

@@ -49,7 +49,7 @@ class HangUp : public velstro::test::SimFixture, public ::testing::WithParamInte
 TEST_P(HangUp, EndsTheJobAtOnceAndReleasesThePort) {
     const auto& c = GetParam();
     DeviceConfig config;
-    config.hang_up_at = c.at;
+    config.hangUpAt = c.at;
     StartDevice(config);
     runner.Start(port, loaderPath, imagePath);
 
@@ -67,7 +67,7 @@ TEST_P(HangUp, EndsTheJobAtOnceAndReleasesThePort) {
     velstro::sim::Device again{DeviceConfig{}};
     std::string error;
     ASSERT_TRUE(again.Start(&error)) << error;
-    auto reopened = velstro::platform::OpenSerialPort(again.slave_path());
+    auto reopened = velstro::platform::OpenSerialPort(again.slavePath());
     EXPECT_TRUE(reopened.port) << "expected the new line to open: " << reopened.detail;
 }
 

@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/port_alias_directory.h"
+#include "platform/posix/unique_fd.h"
 
 namespace {
 

@@ -1,27 +1,22 @@
 #pragma once
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <termios.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
+#include "sim/pty.h"
 
 namespace velstro::test {
 
 // A pseudo-terminal whose master side the test plays.
 struct PtyPair {
     PtyPair() {
-        master.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (!master.valid() || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
-            return;
-        slavePath = ::ptsname(master.get());
-        termios tio{};
-        if (::tcgetattr(master.get(), &tio) == 0) {
-            ::cfmakeraw(&tio);
-            ::tcsetattr(master.get(), TCSANOW, &tio);
+        std::string error;
+        if (std::optional<sim::RawPty> pty = sim::OpenRawPty(&error)) {
+            master = std::move(pty->master);
+            slavePath = std::move(pty->slavePath);
         }
     }
 

@@ -1,5 +1,3 @@
-#include "platform/serial_ports.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/serial_ports_linux.h"
+#include "platform/posix/unique_fd.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace platform = velstro::platform;
-using velstro::platform::ListSerialPorts;
+using velstro::platform::ListSerialPortsUnder;
 using velstro::platform::SerialPortInfo;
 
 // A sysfs and a /dev of the test's own, laid out as the kernel lays them out.
@@ -106,7 +105,7 @@ TEST_F(FakeSysfs, ListsThePortsWithHardwareAndWhatTheSystemSaysOfThem) {
     Device(pnp / "00:04:0" / "00:04:0.0", "serial-base", "port");
     Tty("ttyS0", pnp / "00:04:0" / "00:04:0.0", "4");
 
-    auto ports = ListSerialPorts(sys.string(), dev.string());
+    auto ports = ListSerialPortsUnder(sys.string(), dev.string());
 
     std::vector<std::string> paths;
     for (const auto& p : ports) paths.push_back(p.path);
@@ -165,7 +164,7 @@ TEST_F(FakeSysfs, PortsCarryTheirStableNameAndWhoHoldsThem) {
     ASSERT_TRUE(holder.valid());
     ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
 
-    auto ports = ListSerialPorts(sys.string(), dev.string());
+    auto ports = ListSerialPortsUnder(sys.string(), dev.string());
 
     const std::string byId = dev.string() + "/serial/by-id/";
     const std::string self = "process " + std::to_string(::getpid());
@@ -189,7 +188,7 @@ TEST_F(FakeSysfs, PortsCarryTheirStableNameAndWhoHoldsThem) {
     }
 
     holder.reset();
-    EXPECT_TRUE(ListSerialPorts(sys.string(), dev.string()).front().openable)
+    EXPECT_TRUE(ListSerialPortsUnder(sys.string(), dev.string()).front().openable)
         << "a port is free again once its holder lets go";
 }
 
@@ -213,13 +212,13 @@ TEST_F(FakeSysfs, LeavesOutPortsWithoutAUartAndVirtualTerminals) {
     fs::remove(dev / "ttyUSB7");
 
     std::vector<std::string> names;
-    for (const auto& p : ListSerialPorts(sys.string(), dev.string())) names.push_back(p.name);
+    for (const auto& p : ListSerialPortsUnder(sys.string(), dev.string())) names.push_back(p.name);
     EXPECT_EQ(names, std::vector<std::string>{"ttyS3"});
 }
 
 TEST_F(FakeSysfs, NoTtyClassMeansNoPorts) {
     fs::remove_all(sys / "class");
-    EXPECT_TRUE(ListSerialPorts(sys.string(), dev.string()).empty());
+    EXPECT_TRUE(ListSerialPortsUnder(sys.string(), dev.string()).empty());
 }
 
 }  // namespace

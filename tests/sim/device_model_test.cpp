@@ -35,7 +35,7 @@ class DeviceModelTest : public ::testing::Test {
             Output out = box.front();
             box.pop_front();
             if (out.kind == Output::Kind::kStep) model_->OnStepReached(out.step);
-            if (out.kind == Output::Kind::kByte) sent.push_back({out.byte, out.not_before});
+            if (out.kind == Output::Kind::kByte) sent.push_back({out.byte, out.notBefore});
         }
         return sent;
     }
@@ -55,13 +55,13 @@ class DeviceModelTest : public ::testing::Test {
 };
 
 TEST_F(DeviceModelTest, AnswersOnlyAfterTheProbesItNeeds) {
-    Make({.zeros_needed = 3});
+    Make({.zerosNeeded = 3});
     EXPECT_EQ(Feed({0x00, 'A', 0x00}), Bytes{}) << "two probes must not be enough";
     EXPECT_EQ(Feed({0x00}), Bytes{0x00});
 }
 
 TEST_F(DeviceModelTest, FreshProbeBeforeTheRequestStartsTheCountAgain) {
-    Make({.zeros_needed = 2});
+    Make({.zerosNeeded = 2});
     EXPECT_EQ(Feed({0x00, 0x00}), Bytes{0x00});
     EXPECT_EQ(Feed({0x00}), Bytes{}) << "the count must start again, not carry on";
     EXPECT_EQ(Feed({0x00}), Bytes{0x00});
@@ -69,7 +69,7 @@ TEST_F(DeviceModelTest, FreshProbeBeforeTheRequestStartsTheCountAgain) {
 }
 
 TEST_F(DeviceModelTest, WrongEchoComesFirstAndEchoesWaitTheirDelay) {
-    Make({.echo_delay_ms = 16, .wrong_echoes = true});
+    Make({.echoDelayMs = 16, .wrongEchoes = true});
     Feed({0x00, 0x55});
     std::vector<Sent> sent = FeedTimed({0x00});
     ASSERT_EQ(sent.size(), 2u);
@@ -81,45 +81,45 @@ TEST_F(DeviceModelTest, WrongEchoComesFirstAndEchoesWaitTheirDelay) {
 TEST_F(DeviceModelTest, EmptyLoaderGoesStraightToTheErase) {
     Make({});
     Feed({0x00, 0x55, 0x00});
-    Bytes after_length = Feed({0x00});
-    ASSERT_GE(after_length.size(), 2u);
-    EXPECT_EQ(after_length[0], 0x00) << "the length's echo";
-    EXPECT_EQ(after_length[1], 0xAA) << "then the end of the loader";
-    EXPECT_EQ(after_length.back(), 'R');
+    Bytes afterLength = Feed({0x00});
+    ASSERT_GE(afterLength.size(), 2u);
+    EXPECT_EQ(afterLength[0], 0x00) << "the length's echo";
+    EXPECT_EQ(afterLength[1], 0xAA) << "then the end of the loader";
+    EXPECT_EQ(afterLength.back(), 'R');
 }
 
 struct ReportCase {
     const char* name;
     int repeats;
     bool noise;
-    bool noise_before_ready;
+    bool noiseBeforeReady;
 };
 
 class EraseReportTest : public DeviceModelTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(EraseReportTest, CountedCharactersEndWithTheLastAndReadyFollows) {
     const ReportCase& c = GetParam();
-    Make({.erase_ms = 120,
-          .report_repeats = c.repeats,
-          .report_noise = c.noise,
-          .noise_before_ready = c.noise_before_ready});
+    Make({.eraseMs = 120,
+          .reportRepeats = c.repeats,
+          .reportNoise = c.noise,
+          .noiseBeforeReady = c.noiseBeforeReady});
     BootToLoader(1);
     std::vector<Sent> sent = FeedTimed({0x42});
     ASSERT_GE(sent.size(), 3u);
     ASSERT_EQ(sent[0].byte, 0x42) << "the echo comes first";
     ASSERT_EQ(sent[1].byte, 0xAA) << "then the end of the loader";
 
-    Bytes counted, noise, before_ready;
-    Clock::time_point last_at{};
-    bool report_done = false;
+    Bytes counted, noise, beforeReady;
+    Clock::time_point lastAt{};
+    bool reportDone = false;
     for (std::size_t i = 2; i + 1 < sent.size(); ++i) {
         std::uint8_t b = sent[i].byte;
-        if (report_done) {
-            before_ready.push_back(b);
+        if (reportDone) {
+            beforeReady.push_back(b);
         } else if (b >= '0' && b <= ';') {
             counted.push_back(b);
-            last_at = sent[i].at;
-            report_done = counted.size() == static_cast<std::size_t>(12 * c.repeats);
+            lastAt = sent[i].at;
+            reportDone = counted.size() == static_cast<std::size_t>(12 * c.repeats);
         } else {
             noise.push_back(b);
         }
@@ -127,11 +127,11 @@ TEST_P(EraseReportTest, CountedCharactersEndWithTheLastAndReadyFollows) {
     Bytes expected;
     for (std::uint8_t ch = '0'; ch <= ';'; ++ch) expected.insert(expected.end(), c.repeats, ch);
     EXPECT_EQ(counted, expected) << "came " << testing::Hex(counted);
-    EXPECT_EQ(last_at - now_, Clock::duration(120ms)) << "';' must end the erase time";
+    EXPECT_EQ(lastAt - now_, Clock::duration(120ms)) << "';' must end the erase time";
     EXPECT_EQ(noise.empty(), !c.noise) << "noise came as " << testing::Hex(noise);
-    EXPECT_EQ(before_ready.empty(), !c.noise_before_ready)
-        << "before 'R' came " << testing::Hex(before_ready);
-    EXPECT_EQ(std::count(before_ready.begin(), before_ready.end(), 'R'), 0);
+    EXPECT_EQ(beforeReady.empty(), !c.noiseBeforeReady)
+        << "before 'R' came " << testing::Hex(beforeReady);
+    EXPECT_EQ(std::count(beforeReady.begin(), beforeReady.end(), 'R'), 0);
     EXPECT_EQ(sent.back().byte, 'R');
 }
 
@@ -158,7 +158,7 @@ TEST_F(DeviceModelFramesTest, ExtraMarksBeforeAFrameAreLeadIn) {
     Bytes frame = testing::BuildFrame(Block(0x21), 1, false);
     bytes.insert(bytes.end(), frame.begin(), frame.end());
     EXPECT_EQ(Feed(bytes), Bytes{'N'});
-    EXPECT_EQ(model_->job().bad_frames, 0);
+    EXPECT_EQ(model_->job().badFrames, 0);
     EXPECT_EQ(model_->job().flash[0], 0x21);
 }
 
@@ -176,7 +176,7 @@ TEST_F(DeviceModelTest, ProbeInsideALoaderIsDataUnlessTheLineWasQuiet) {
 }
 
 TEST_F(DeviceModelTest, HangUpFollowsTheStepAndNothingIsSentAfter) {
-    Make({.hang_up_at = StepPoint{Step::kFrame, 1}});
+    Make({.hangUpAt = StepPoint{Step::kFrame, 1}});
     BootToLoader(1);
     Feed({0x42});
     for (std::uint8_t b : testing::BuildFrame(Bytes(512, 1), 1, false)) model_->OnByte(b, now_);

@@ -13,6 +13,7 @@
 #include "sim/protocol_bytes.h"
 #include "tests/sim/test_host.h"
 #include "tests/support/open_descriptors.h"
+#include "tests/support/pattern_bytes.h"
 
 namespace velstro::sim {
 namespace {
@@ -22,15 +23,6 @@ using testing::HostRead;
 using testing::HostResult;
 using testing::TestHost;
 using velstro::test::OpenDescriptors;
-
-std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::uint8_t& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return bytes;
-}
 
 // First position where two images differ, for a readable failure.
 std::string FirstDifference(const std::vector<std::uint8_t>& want,
@@ -47,16 +39,16 @@ std::string FirstDifference(const std::vector<std::uint8_t>& want,
 class DeviceTest : public ::testing::Test {
   protected:
     // A loader over 255 bytes, so that the length's high byte is not zero.
-    const std::vector<std::uint8_t> loader_ = Pattern(300, 7);
-    const std::vector<std::uint8_t> image_ = Pattern(protocol::kFlashSize, 11);
+    const std::vector<std::uint8_t> loader_ = test::PatternBytes(300, 7);
+    const std::vector<std::uint8_t> image_ = test::PatternBytes(protocol::kFlashSize, 11);
 
     Device& StartDevice(DeviceConfig config = {}) {
-        config.erase_ms = std::min(config.erase_ms, 20);
+        config.eraseMs = std::min(config.eraseMs, 20);
         device_ = std::make_unique<Device>(config);
         std::string error;
         EXPECT_TRUE(device_->Start(&error)) << error;
-        host_ = std::make_unique<TestHost>(device_->slave_path());
-        EXPECT_TRUE(host_->ok()) << "cannot open " << device_->slave_path();
+        host_ = std::make_unique<TestHost>(device_->slavePath());
+        EXPECT_TRUE(host_->ok()) << "cannot open " << device_->slavePath();
         return *device_;
     }
 
@@ -72,20 +64,20 @@ class DeviceTest : public ::testing::Test {
 TEST_F(DeviceTest, FullJobLandsTheImageInFlash) {
     Device& device = StartDevice();
     HostResult result = host_->Play(loader_, image_);
-    ASSERT_EQ(result.stopped_at, "") << "the host expected the whole job to go through";
+    ASSERT_EQ(result.stoppedAt, "") << "the host expected the whole job to go through";
     ASSERT_TRUE(device.WaitForJobs(1, 2s)) << "expected the job to end, none did";
 
     const JobReport job = device.jobs().at(0);
     EXPECT_EQ(job.end, JobEnd::kCompleted) << JobEndName(job.end);
-    EXPECT_EQ(job.frames_received, 512);
-    EXPECT_EQ(job.bad_frames, 0);
-    EXPECT_EQ(job.sum_errors, 0);
-    EXPECT_EQ(job.loader_length, 300);
+    EXPECT_EQ(job.framesReceived, 512);
+    EXPECT_EQ(job.badFrames, 0);
+    EXPECT_EQ(job.sumErrors, 0);
+    EXPECT_EQ(job.loaderLength, 300);
     EXPECT_TRUE(job.loader == loader_) << "the loader bytes kept differ from those sent";
     EXPECT_EQ(FirstDifference(image_, job.flash), "none");
     const std::uint64_t sent =
-        host_->probes_sent() + 1 + 2 + loader_.size() + 512 * protocol::kFrameSize;
-    EXPECT_EQ(job.bytes_received, sent);
+        host_->probesSent() + 1 + 2 + loader_.size() + 512 * protocol::kFrameSize;
+    EXPECT_EQ(job.bytesReceived, sent);
     EXPECT_EQ(job.steps,
               (std::vector<Step>{Step::kSync, Step::kAfterSync, Step::kLoader, Step::kErase,
                                  Step::kBeforeReady, Step::kFrame, Step::kAfterLastFrame}));
@@ -97,13 +89,13 @@ TEST_F(DeviceTest, FullJobLandsTheImageInFlash) {
 
 TEST_F(DeviceTest, NextProbeAfterACompletedJobStartsAnotherJob) {
     Device& device = StartDevice();
-    ASSERT_EQ(host_->Play(loader_, image_).stopped_at, "");
+    ASSERT_EQ(host_->Play(loader_, image_).stoppedAt, "");
     ASSERT_TRUE(device.WaitForJobs(1, 2s));
 
     std::string where;
     EXPECT_TRUE(host_->Boot(loader_, &where)) << "second job stopped at " << where;
     EXPECT_EQ(device.jobs().size(), 1u) << "the first job must stay the only ended one";
-    EXPECT_EQ(device.current_job().loader_length, 300);
+    EXPECT_EQ(device.currentJob().loaderLength, 300);
 }
 
 TEST_F(DeviceTest, BadByteSumIsCountedAndTheBlockStaysErased) {
@@ -119,10 +111,10 @@ TEST_F(DeviceTest, BadByteSumIsCountedAndTheBlockStaysErased) {
     EXPECT_EQ(answer.byte, 'N') << "expected 'N' after the bad frame, came " << int{answer.byte};
     ASSERT_TRUE(host_->SendFrame(image, 3)) << "frame 3 must be taken after the bad frame";
 
-    const JobReport job = device.current_job();
-    EXPECT_EQ(job.frames_received, 3);
-    EXPECT_EQ(job.sum_errors, 1);
-    EXPECT_EQ(job.bad_frames, 1);
+    const JobReport job = device.currentJob();
+    EXPECT_EQ(job.framesReceived, 3);
+    EXPECT_EQ(job.sumErrors, 1);
+    EXPECT_EQ(job.badFrames, 1);
     ASSERT_EQ(job.faults.size(), 1u);
     EXPECT_EQ(job.faults[0].frame, 2);
     EXPECT_TRUE(std::all_of(job.flash.begin() + 512, job.flash.begin() + 1024, [](std::uint8_t b) {
@@ -133,7 +125,7 @@ TEST_F(DeviceTest, BadByteSumIsCountedAndTheBlockStaysErased) {
 }
 
 TEST_F(DeviceTest, ChecksumFrameIsAnsweredWithSAndTheSumSoFar) {
-    StartDevice({.checksum_at = 3});
+    StartDevice({.checksumAt = 3});
     ASSERT_TRUE(BootAndReady());
     std::vector<std::vector<std::uint8_t>> answers(4);
     for (int k = 1; k <= 4; ++k) ASSERT_TRUE(host_->SendFrame(image_, k, &answers[k - 1]));
@@ -154,9 +146,9 @@ TEST_F(DeviceTest, ChecksumFrameIsAnsweredWithSAndTheSumSoFar) {
 class ReplyLengthTest : public DeviceTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ReplyLengthTest, LastFrameGetsThatManyBytes) {
-    Device& device = StartDevice({.reply_length = GetParam()});
+    Device& device = StartDevice({.replyLength = GetParam()});
     HostResult result = host_->Play(loader_, image_);
-    EXPECT_EQ(result.stopped_at, "");
+    EXPECT_EQ(result.stoppedAt, "");
     EXPECT_EQ(result.reply.size(), static_cast<std::size_t>(GetParam()))
         << "reply came as " << testing::Hex(result.reply);
     EXPECT_TRUE(device.WaitForJobs(1, 2s) && device.jobs()[0].completed())
@@ -171,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ReplyLengthTest, ::testing::Values(0, 3),
 struct StopCase {
     const char* name;
     StepPoint at;
-    const char* host_stops_at;
+    const char* hostStopsAt;
 };
 
 const StopCase kStopCases[] = {
@@ -187,16 +179,16 @@ const StopCase kStopCases[] = {
 class HangUpTest : public DeviceTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(HangUpTest, HostSeesTheLineHungUpThere) {
-    Device& device = StartDevice({.hang_up_at = GetParam().at});
+    Device& device = StartDevice({.hangUpAt = GetParam().at});
     HostResult result = host_->Play(loader_, image_);
-    EXPECT_EQ(result.stopped_at, GetParam().host_stops_at);
+    EXPECT_EQ(result.stoppedAt, GetParam().hostStopsAt);
     EXPECT_EQ(result.last, HostRead::Kind::kHangUp) << "expected the read to see a hang-up";
 
     ASSERT_TRUE(device.WaitForEnd(2s)) << "expected the device to end after hanging up";
-    EXPECT_TRUE(device.status().hung_up);
+    EXPECT_TRUE(device.status().hungUp);
     ASSERT_EQ(device.jobs().size(), 1u);
     EXPECT_EQ(device.jobs()[0].end, JobEnd::kHungUp) << JobEndName(device.jobs()[0].end);
-    EXPECT_EQ(device.jobs()[0].last_step, GetParam().at);
+    EXPECT_EQ(device.jobs()[0].lastStep, GetParam().at);
     // Whether the terminal's node is gone cannot be told from its path: the
     // kernel hands the number to the next pseudo-terminal at once.
     EXPECT_TRUE(device.status().ended);
@@ -206,10 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, HangUpTest, ::testing::ValuesIn(kStopCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DeviceTest, HangUpAfterAShortReplyFailsTheHostsReplyRead) {
-    Device& device =
-        StartDevice({.reply_length = 2, .hang_up_at = StepPoint{Step::kAfterLastFrame}});
+    Device& device = StartDevice({.replyLength = 2, .hangUpAt = StepPoint{Step::kAfterLastFrame}});
     HostResult result = host_->Play(loader_, image_);
-    EXPECT_EQ(result.stopped_at, "after-last-frame");
+    EXPECT_EQ(result.stoppedAt, "after-last-frame");
     EXPECT_EQ(result.reply.size(), 2u) << "the reply must arrive before the line drops";
     ASSERT_TRUE(device.WaitForEnd(2s));
     EXPECT_TRUE(device.jobs().at(0).completed()) << "the device's side was done";
@@ -218,12 +209,12 @@ TEST_F(DeviceTest, HangUpAfterAShortReplyFailsTheHostsReplyRead) {
 class SilenceTest : public DeviceTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(SilenceTest, HostWaitsInVainThere) {
-    Device& device = StartDevice({.silent_at = GetParam().at});
-    host_->set_timeout(200ms);
+    Device& device = StartDevice({.silentAt = GetParam().at});
+    host_->SetTimeout(200ms);
     HostResult result = host_->Play(loader_, image_);
-    EXPECT_EQ(result.stopped_at, GetParam().host_stops_at);
+    EXPECT_EQ(result.stoppedAt, GetParam().hostStopsAt);
     EXPECT_EQ(result.last, HostRead::Kind::kTimeout) << "expected silence, not a hang-up";
-    EXPECT_EQ(device.current_job().last_step, GetParam().at);
+    EXPECT_EQ(device.currentJob().lastStep, GetParam().at);
     EXPECT_FALSE(device.status().ended) << "a silent device still serves the line";
 }
 
@@ -232,10 +223,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, SilenceTest, ::testing::ValuesIn(kStopCases),
 
 TEST_F(DeviceTest, StopFromAnotherThreadEndsALongEraseAtOnce) {
     const int before = OpenDescriptors();
-    device_ = std::make_unique<Device>(DeviceConfig{.erase_ms = 60'000});
+    device_ = std::make_unique<Device>(DeviceConfig{.eraseMs = 60'000});
     std::string error;
     ASSERT_TRUE(device_->Start(&error)) << error;
-    host_ = std::make_unique<TestHost>(device_->slave_path());
+    host_ = std::make_unique<TestHost>(device_->slavePath());
     std::string where;
     ASSERT_TRUE(host_->Boot(loader_, &where)) << where;
     ASSERT_TRUE(device_->WaitForStep({Step::kErase}, 1s));
@@ -262,13 +253,13 @@ TEST_F(DeviceTest, ProbeWhileAwaitingAFrameAbandonsTheJobAndAnswers) {
     EXPECT_EQ(answer.byte, protocol::kBitRateProbe) << "expected the bit-rate answer";
     ASSERT_TRUE(device.WaitForJobs(1, 1s));
     EXPECT_EQ(device.jobs()[0].end, JobEnd::kAbandoned) << JobEndName(device.jobs()[0].end);
-    EXPECT_EQ(device.jobs()[0].frames_received, 1);
+    EXPECT_EQ(device.jobs()[0].framesReceived, 1);
 }
 
 TEST_F(DeviceTest, HostClosingDoesNotEndAServingDevice) {
     Device& device = StartDevice();
     ASSERT_TRUE(BootAndReady());
-    host_ = std::make_unique<TestHost>(device.slave_path());  // closes, then opens again
+    host_ = std::make_unique<TestHost>(device.slavePath());  // closes, then opens again
     std::string where;
     EXPECT_TRUE(host_->Boot(loader_, &where)) << "stopped at " << where;
     EXPECT_FALSE(device.status().ended);

@@ -17,8 +17,8 @@ TEST(DevsimOptionsTest, DefaultsRunOneQuickWellBehavedJob) {
     std::optional<DevsimOptions> o = Parse({}, &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->device.once);
-    EXPECT_EQ(o->device.reply_length, 5);
-    EXPECT_FALSE(o->device.silent_at || o->device.hang_up_at);
+    EXPECT_EQ(o->device.replyLength, 5);
+    EXPECT_FALSE(o->device.silentAt || o->device.hangUpAt);
 }
 
 struct FlagCase {
@@ -40,29 +40,28 @@ INSTANTIATE_TEST_SUITE_P(
     Flags, DevsimFlagTest,
     ::testing::Values(
         FlagCase{"Serve", {"--serve"}, [](auto& o) { return !o.device.once; }},
-        FlagCase{
-            "SaveAndAlias",
-            {"--save", "img.bin", "--as=COM3", "--summary"},
-            [](auto& o) { return o.save_path == "img.bin" && o.alias == "COM3" && o.summary; }},
+        FlagCase{"SaveAndAlias",
+                 {"--save", "img.bin", "--as=COM3", "--summary"},
+                 [](auto& o) { return o.savePath == "img.bin" && o.alias == "COM3" && o.summary; }},
         FlagCase{"Numbers",
                  {"--zeros", "4", "--erase-ms=900", "--report-repeats", "2", "--checksum-at", "511",
                   "--reply", "0", "--echo-delay-ms", "16"},
                  [](auto& o) {
                      const DeviceConfig& d = o.device;
-                     return d.zeros_needed == 4 && d.erase_ms == 900 && d.report_repeats == 2 &&
-                            d.checksum_at == 511 && d.reply_length == 0 && d.echo_delay_ms == 16;
+                     return d.zerosNeeded == 4 && d.eraseMs == 900 && d.reportRepeats == 2 &&
+                            d.checksumAt == 511 && d.replyLength == 0 && d.echoDelayMs == 16;
                  }},
         FlagCase{"Switches",
                  {"--paced", "--report-noise", "--noise-before-ready", "--wrong-echoes"},
                  [](auto& o) {
                      const DeviceConfig& d = o.device;
-                     return d.paced && d.report_noise && d.noise_before_ready && d.wrong_echoes;
+                     return d.paced && d.reportNoise && d.noiseBeforeReady && d.wrongEchoes;
                  }},
         FlagCase{"Steps",
                  {"--silent-at", "frame:7", "--hang-up-at=loader"},
                  [](auto& o) {
-                     return o.device.silent_at == StepPoint{Step::kFrame, 7} &&
-                            o.device.hang_up_at == StepPoint{Step::kLoader, 1};
+                     return o.device.silentAt == StepPoint{Step::kFrame, 7} &&
+                            o.device.hangUpAt == StepPoint{Step::kLoader, 1};
                  }}),
     [](const auto& c) { return std::string(c.param.name); });
 

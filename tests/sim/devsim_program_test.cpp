@@ -1,13 +1,8 @@
 // velstro-devsim as a user runs it: a process, its first line, its exit.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,97 +10,35 @@
 #include <iterator>
 
 #include "platform/port_names.h"
-#include "platform/unique_fd.h"
 #include "sim/protocol_bytes.h"
 #include "tests/sim/test_host.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_runtime_dir.h"
-
-extern char** environ;
 
 namespace velstro::sim {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::UniqueFd;
 using testing::TestHost;
 
-// One run of velstro-devsim with its standard output and error in pipes.
-class DevsimProcess {
+// One run of velstro-devsim with its standard output and error collected,
+// its XDG_RUNTIME_DIR the given folder, or unset.
+class DevsimProcess : public test::ChildProcess {
   public:
-    DevsimProcess(std::vector<std::string> args, const std::string& runtime_dir = "") {
-        int out[2], err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
-        out_.reset(out[0]);
-        err_.reset(err[0]);
-        UniqueFd out_write(out[1]), err_write(err[1]);
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        ::posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    explicit DevsimProcess(const std::vector<std::string>& args, const std::string& runtimeDir = "")
+        : ChildProcess(
+              VELSTRO_DEVSIM_PATH, args, "", {},
+              {{"XDG_RUNTIME_DIR",
+                runtimeDir.empty() ? std::nullopt : std::optional<std::string>(runtimeDir)}}) {}
 
-        args.insert(args.begin(), VELSTRO_DEVSIM_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_text;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string_view(*e).starts_with("XDG_RUNTIME_DIR=")) continue;
-            env_text.emplace_back(*e);
-        }
-        if (!runtime_dir.empty()) env_text.push_back("XDG_RUNTIME_DIR=" + runtime_dir);
-        std::vector<char*> envp;
-        for (std::string& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        ::posix_spawn_file_actions_destroy(&actions);
-    }
-    ~DevsimProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // The next line of standard output, or empty after `timeout`.
+    // The first line of standard output, or empty after `timeout`.
     std::string ReadLine(std::chrono::milliseconds timeout = 5s) {
         std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        char c = 0;
-        while (ReadByte(out_.get(), deadline, &c) && c != '\n') line += c;
+        WaitForStdoutLine(line, timeout);
         return line;
     }
 
-    // Waits for the end, collecting the rest of both outputs. -1 on time-out.
-    int Wait(std::chrono::milliseconds timeout = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        char c = 0;
-        while (ReadByte(out_.get(), deadline, &c)) out_text_ += c;
-        while (ReadByte(err_.get(), deadline, &c)) err_text_ += c;
-        if (std::chrono::steady_clock::now() >= deadline) return -1;
-        int status = 0;
-        ::waitpid(std::exchange(pid_, -1), &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    void Signal(int signal) { ::kill(pid_, signal); }
-    const std::string& out() const { return out_text_; }
-    const std::string& err() const { return err_text_; }
-
-  private:
-    // False at the end of the stream or the deadline.
-    static bool ReadByte(int fd, std::chrono::steady_clock::time_point deadline, char* c) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
-                                                                 std::chrono::steady_clock::now());
-        pollfd p{fd, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-        return ::read(fd, c, 1) == 1;
-    }
-
-    pid_t pid_ = -1;
-    UniqueFd out_, err_;
-    std::string out_text_, err_text_;
+    int Wait(std::chrono::milliseconds timeout = 10s) { return ChildProcess::Wait(timeout); }
 };
 
 class DevsimProgramTest : public ::testing::Test {
@@ -123,8 +56,8 @@ class DevsimProgramTest : public ::testing::Test {
 };
 
 TEST_F(DevsimProgramTest, OnceJobSavesTheImageAndSummarisesIt) {
-    const std::string image_path = dir_ + "/image.bin";
-    DevsimProcess devsim({"--save", image_path, "--summary", "--erase-ms", "10"});
+    const std::string imagePath = dir_ + "/image.bin";
+    DevsimProcess devsim({"--save", imagePath, "--summary", "--erase-ms", "10"});
     const std::string slave = devsim.ReadLine();
     ASSERT_TRUE(slave.starts_with("/dev/"))
         << "expected the terminal's path first, came \"" << slave << "\"";
@@ -134,7 +67,7 @@ TEST_F(DevsimProgramTest, OnceJobSavesTheImageAndSummarisesIt) {
     const std::vector<std::uint8_t> loader = {1, 2, 3, 4};
     {
         TestHost host(slave);
-        ASSERT_EQ(host.Play(loader, image).stopped_at, "");
+        ASSERT_EQ(host.Play(loader, image).stoppedAt, "");
     }  // the host closes the port: a `once` run ends here
 
     EXPECT_EQ(devsim.Wait(), 0) << devsim.err();
@@ -143,7 +76,7 @@ TEST_F(DevsimProgramTest, OnceJobSavesTheImageAndSummarisesIt) {
                                 "bad frames 0, bytes "),
               std::string::npos)
         << "summary came as: " << devsim.out();
-    std::ifstream saved(image_path, std::ios::binary);
+    std::ifstream saved(imagePath, std::ios::binary);
     std::vector<std::uint8_t> got{std::istreambuf_iterator<char>(saved), {}};
     EXPECT_TRUE(got == image) << "the saved image differs (" << got.size() << " bytes)";
 }
@@ -196,16 +129,16 @@ TEST_F(DevsimProgramTest, KilledOwnersAliasIsStaleAndTakenOverByTheNextRun) {
     // Resolved here, in this process, as a job would.
     velstro::test::ScopedRuntimeDir runtime;
     const std::string alias = runtime.path() + "/velstro/ports/COM4";
-    std::string killed_slave;
+    std::string killedSlave;
     {
         DevsimProcess killed({"--serve", "--as", "COM4"}, runtime.path());
-        killed_slave = killed.ReadLine();
-        ASSERT_FALSE(killed_slave.empty()) << killed.Wait() << killed.err();
+        killedSlave = killed.ReadLine();
+        ASSERT_FALSE(killedSlave.empty()) << killed.Wait() << killed.err();
         killed.Signal(SIGKILL);
         EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
     }
     std::error_code ec;
-    ASSERT_EQ(std::filesystem::read_symlink(alias, ec).string(), killed_slave);
+    ASSERT_EQ(std::filesystem::read_symlink(alias, ec).string(), killedSlave);
     EXPECT_EQ(platform::FindComAlias("COM4").state, platform::ComAlias::State::kStale);
     std::string refusal;
     EXPECT_EQ(platform::ResolvePortName("COM4", &refusal), "") << "a stale alias is never followed";

@@ -48,8 +48,8 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
     return text.empty() ? "(nothing)" : text;
 }
 
-TestHost::TestHost(const std::string& slave_path)
-    : fd_(::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+TestHost::TestHost(const std::string& slavePath)
+    : fd_(::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
     termios mode{};
     if (fd_.valid() && ::tcgetattr(fd_.get(), &mode) == 0) {
         ::cfmakeraw(&mode);
@@ -165,7 +165,7 @@ HostResult TestHost::Play(std::span<const std::uint8_t> loader,
                           std::span<const std::uint8_t> image) {
     HostResult result;
     auto stop = [&](std::string where) {
-        result.stopped_at = std::move(where);
+        result.stoppedAt = std::move(where);
         result.last = last_;
         return result;
     };

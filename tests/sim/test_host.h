@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velstro::sim::testing {
 
@@ -28,7 +28,7 @@ std::string Hex(std::span<const std::uint8_t> bytes);
 
 // How far a whole conversation got.
 struct HostResult {
-    std::string stopped_at;                       // empty when the job went through
+    std::string stoppedAt;                        // empty when the job went through
     HostRead::Kind last = HostRead::Kind::kByte;  // the read that stopped it
     std::vector<std::uint8_t> report;             // the bytes before 'R'
     std::vector<std::uint8_t> reply;              // the bytes after the last frame
@@ -39,13 +39,13 @@ struct HostResult {
 // goes quiet fails a test instead of hanging it.
 class TestHost {
   public:
-    explicit TestHost(const std::string& slave_path);
+    explicit TestHost(const std::string& slavePath);
 
     bool ok() const { return fd_.valid(); }
     int fd() const { return fd_.get(); }
-    int probes_sent() const { return probes_; }
+    int probesSent() const { return probes_; }
     // How long each wait for the device lasts.
-    void set_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
     // The whole job as a host runs it, stopping at the first answer that
     // does not come.

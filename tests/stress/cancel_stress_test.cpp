@@ -38,7 +38,7 @@ TEST(CancelStress, AbortAtRandomInstantsLeavesNothingBehind) {
                 velstro::sim::Device device(velstro::sim::DeviceConfig{});
                 std::string error;
                 ASSERT_TRUE(device.Start(&error)) << error;
-                const std::string port = device.slave_path();
+                const std::string port = device.slavePath();
                 runner.Start(port, loaderPath, imagePath);
                 std::this_thread::sleep_for(std::chrono::microseconds(instantUs(random)));
                 bool wasOpen = g_portOpen.load() == 1;
@@ -69,7 +69,7 @@ TEST(CancelStress, AbortAtRandomInstantsLeavesNothingBehind) {
             velstro::sim::Device next(velstro::sim::DeviceConfig{});
             std::string error;
             ASSERT_TRUE(next.Start(&error)) << error;
-            runner.Start(next.slave_path(), loaderPath, imagePath);
+            runner.Start(next.slavePath(), loaderPath, imagePath);
             ASSERT_TRUE(runner.WaitDone(30s)) << "the job after a cancel hangs";
             EXPECT_EQ(g_phase.load(), kPhaseFinished) << "the job after a cancel did not complete";
             ASSERT_TRUE(next.WaitForJobs(1, 5s));

@@ -62,11 +62,11 @@ TEST(HangUpStress, JobEndsPromptlyWithThePhasesBehaviour) {
         const int fdsBefore = velstro::test::OpenDescriptors();
         {
             velstro::sim::DeviceConfig config;
-            config.hang_up_at = point;
+            config.hangUpAt = point;
             velstro::sim::Device device(config);
             std::string error;
             ASSERT_TRUE(device.Start(&error)) << error;
-            runner.Start(device.slave_path(), loaderPath, imagePath);
+            runner.Start(device.slavePath(), loaderPath, imagePath);
             ASSERT_TRUE(device.WaitForEnd(30s)) << "the device never reached its hang-up";
             auto hungUpAt = std::chrono::steady_clock::now();
             ASSERT_TRUE(runner.WaitDone(5s)) << "the job hangs after the hang-up";

@@ -28,14 +28,14 @@ TEST(NoiseStress, EveryImageArrivesExactly) {
         // Long loaders without echo delays, short ones with them.
         int loaderSize = pick(1, coin() ? 32767 : 64);
         velstro::sim::DeviceConfig config;
-        config.zeros_needed = pick(1, 30);
-        config.erase_ms = pick(0, 3000);
-        config.report_repeats = pick(1, 3);
-        config.report_noise = coin();
-        config.noise_before_ready = coin();
-        config.wrong_echoes = coin();
-        config.checksum_at = coin() ? pick(1, 511) : 0;
-        config.echo_delay_ms = loaderSize <= 64 ? pick(0, 3) : 0;
+        config.zerosNeeded = pick(1, 30);
+        config.eraseMs = pick(0, 3000);
+        config.reportRepeats = pick(1, 3);
+        config.reportNoise = coin();
+        config.noiseBeforeReady = coin();
+        config.wrongEchoes = coin();
+        config.checksumAt = coin() ? pick(1, 511) : 0;
+        config.echoDelayMs = loaderSize <= 64 ? pick(0, 3) : 0;
         SCOPED_TRACE("job " + std::to_string(i) + ": image " + std::to_string(imageSize) +
                      " bytes, loader " + std::to_string(loaderSize));
 
@@ -48,13 +48,13 @@ TEST(NoiseStress, EveryImageArrivesExactly) {
         velstro::sim::Device device(config);
         std::string error;
         ASSERT_TRUE(device.Start(&error)) << error;
-        runner.Start(device.slave_path(), loaderPath, imagePath);
+        runner.Start(device.slavePath(), loaderPath, imagePath);
         ASSERT_TRUE(runner.WaitDone(60s)) << "the job hangs";
         ASSERT_TRUE(device.WaitForJobs(1, 5s));
         auto job = device.jobs().front();
         EXPECT_TRUE(job.completed()) << "job ended as " << velstro::sim::JobEndName(job.end);
         EXPECT_EQ(job.loader, loader);
-        EXPECT_EQ(job.bad_frames, 0);
+        EXPECT_EQ(job.badFrames, 0);
         bool same = job.flash == velstro::test::FlashFor(image);
         EXPECT_TRUE(same) << "the device's image differs from what the host must send";
         exact += same ? 1 : 0;

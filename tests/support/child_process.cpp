@@ -7,12 +7,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string_view>
+
 extern char** environ;
 
 namespace velstro::test {
 
+namespace {
+
+// This process's environment with `changes` applied, as storage for envp.
+std::vector<std::string> EnvironmentWith(const ChildEnvironment& changes) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string_view entry(*e);
+        if (!changes.contains(std::string(entry.substr(0, entry.find('='))))) {
+            entries.emplace_back(entry);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) entries.push_back(name + "=" + *value);
+    }
+    return entries;
+}
+
+}  // namespace
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& workingDir, ChildStreams streams) {
+                           const std::string& workingDir, ChildStreams streams,
+                           const ChildEnvironment& environment) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0) return;
@@ -44,7 +66,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    std::vector<std::string> envText = EnvironmentWith(environment);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -115,7 +141,7 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (status_ == -2) {
         int raw = 0;
-        pid_t done = ::waitpid(pid_, &raw, WNOHANG);
+        pid_t done = ::wait4(pid_, &raw, WNOHANG, &usage_);
         if (done == pid_) {
             status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             break;
@@ -126,10 +152,22 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
             status_ = -1;
             break;
         }
-        Pump(20);
+        if (outFd_ < 0 && errFd_ < 0) {
+            // Both outputs ended: the end of the process is a moment away.
+            ::usleep(1000);
+        } else {
+            Pump(20);
+        }
     }
     while (outFd_ >= 0 || errFd_ >= 0) Pump(20);
     return status_;
+}
+
+double ChildProcess::CpuSeconds() const {
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage_.ru_utime) + seconds(usage_.ru_stime);
 }
 
 }  // namespace velstro::test

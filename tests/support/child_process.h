@@ -1,8 +1,11 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +19,17 @@ struct ChildStreams {
     bool closeStderr = false;
 };
 
-// A program the test runs, with its standard output and error collected. A
+// Changes to the child's environment: a name set to a value, or taken out
+// (nullopt). Every other variable is passed on as this process has it.
+using ChildEnvironment = std::map<std::string, std::optional<std::string>>;
+
+// A program a test or a benchmark runs, with its standard output and error collected. A
 // child still running at the deadline is killed, so a test never hangs.
 class ChildProcess {
   public:
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& workingDir = "", ChildStreams streams = {});
+                 const std::string& workingDir = "", ChildStreams streams = {},
+                 const ChildEnvironment& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -45,6 +53,9 @@ class ChildProcess {
     // one, or -1 when it had to be killed at the deadline.
     int Wait(std::chrono::milliseconds timeout);
 
+    // The processor time (user and system) the child used; known after Wait.
+    double CpuSeconds() const;
+
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
 
@@ -56,6 +67,7 @@ class ChildProcess {
     int outFd_ = -1;
     int errFd_ = -1;
     int status_ = -2;
+    rusage usage_{};
     std::string out_;
     std::string err_;
 };

@@ -76,16 +76,4 @@ std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_
     return path;
 }
 
-std::vector<std::uint8_t> PatternBytes(std::size_t n, std::uint32_t seed) {
-    std::vector<std::uint8_t> bytes(n);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x >> 24);
-    }
-    return bytes;
-}
-
 }  // namespace velstro::test

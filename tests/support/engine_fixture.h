@@ -9,6 +9,7 @@
 
 #include "platform/services.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/pattern_bytes.h"
 #include "tests/support/scripted_port.h"
 
 namespace velstro::test {
@@ -45,6 +46,5 @@ class EngineFixture : public ::testing::Test {
 
 // Writes a file into the test's temporary folder and returns its path.
 std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> PatternBytes(std::size_t n, std::uint32_t seed);
 
 }  // namespace velstro::test

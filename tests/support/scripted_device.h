@@ -1,35 +1,28 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
+#include "sim/device_model.h"
 #include "tests/support/scripted_port.h"
 
 namespace velstro::test {
 
-// Plays a well-behaved device on a scripted line: answers the bit-rate 0x00,
-// 0x55 with 0xAA, echoes the loader's length and bytes, confirms the loader
-// with 0xAA followed by the erase report and 'R', answers each ordinary frame
-// with 'N' and the last one with a five-byte reply. Records what arrived.
+// The simulator's device model played on a scripted line: what the engine
+// writes goes to the model, what the model sends is queued for the engine's
+// reads at once. The line's fake clock, when it has one, is the model's.
 class ScriptedDevice {
   public:
-    explicit ScriptedDevice(ScriptedLine& line);
+    explicit ScriptedDevice(ScriptedLine& line, const sim::DeviceConfig& config = {});
 
-    std::vector<std::uint8_t> loader;
-    std::vector<std::vector<std::uint8_t>> frames;
-    std::string eraseReport = "0123456789:;";
-    // What follows frame k (1-based); by default 'N', or the reply after the
-    // frame whose last-block flag is set.
-    std::function<void(int frame, bool last, ScriptedLine&)> afterFrame;
+    // The latest job as the device saw it: the last one that ended, or the
+    // one under way when none has.
+    const sim::JobReport& job() const;
 
   private:
-    enum class Step { kSync, kWait55, kLengthHigh, kLengthLow, kLoader, kFrames };
     void OnWrite(ScriptedLine& line, const std::uint8_t* data, std::size_t count);
 
-    Step step_ = Step::kSync;
-    std::size_t loaderLength_ = 0;
+    sim::DeviceModel model_;
+    std::vector<sim::JobReport> ended_;
 };
 
 }  // namespace velstro::test

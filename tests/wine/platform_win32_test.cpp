@@ -51,7 +51,6 @@ TEST(Win32PortNames, ComTenAndAboveGoThroughTheDeviceNamespace) {
     for (const Case& c : cases) {
         EXPECT_EQ(ResolvePortName(c.given), c.opened) << c.given;
     }
-    EXPECT_EQ(PortAliasDirectory(true), "");
 }
 
 // Every byte value, CR, LF and Ctrl-Z among them: text mode would turn CR LF
