@@ -12,7 +12,6 @@ namespace velstro::gui {
 
 inline constexpr int CB_ERR = -1;
 
-class CButton : public CWnd {};
 class CEdit : public CWnd {};
 class CStatic : public CWnd {};
 
