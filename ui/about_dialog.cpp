@@ -1,11 +1,15 @@
 #include "ui/about_dialog.h"
 
+using velstro::gui::CDataExchange;
+using velstro::gui::CDialog;
+using velstro::gui::MessageMap;
+
 CAboutDlg::CAboutDlg() : CDialog(IDD) {}
 
 CAboutDlg::~CAboutDlg() = default;
 
-const velstro::gui::MessageMap* CAboutDlg::GetMessageMap() const {
-    static const velstro::gui::MessageMap map{CDialog::GetMessageMap(), {}};
+const MessageMap* CAboutDlg::GetMessageMap() const {
+    static const MessageMap map{CDialog::GetMessageMap(), {}};
     return &map;
 }
 

@@ -4,7 +4,7 @@
 #include "res/resource.h"
 
 // The About box: the program's name, version and notice; OK closes it.
-class CAboutDlg : public CDialog {
+class CAboutDlg : public velstro::gui::CDialog {
   public:
     enum { IDD = IDD_ABOUTBOX };
 
@@ -14,5 +14,5 @@ class CAboutDlg : public CDialog {
     const velstro::gui::MessageMap* GetMessageMap() const override;
 
   protected:
-    void DoDataExchange(CDataExchange* pDX) override;
+    void DoDataExchange(velstro::gui::CDataExchange* pDX) override;
 };

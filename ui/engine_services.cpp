@@ -11,7 +11,10 @@
 
 namespace velstro::ui {
 
+using gui::AfxMessageBox;
 using gui::EndProgram;
+using gui::MB_ICONINFORMATION;
+using gui::MB_OK;
 using gui::OnUiThread;
 using gui::PostToUiThread;
 using gui::SetExitCode;

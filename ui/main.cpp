@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         gui::EndProgram(velstro::platform::ExitStatusForSignal(signal));
     });
 
-    const int exitCode = AfxWinMain();
+    const int exitCode = gui::AfxWinMain();
 
     // A worker left running (a cancelled job, or one parked after "Port
     // Open Error") still uses the engine's file-scope state, so the program

@@ -2,6 +2,13 @@
 
 #include "ui/main_dialog.h"
 
+using velstro::gui::AfxEnableControlContainer;
+using velstro::gui::Command;
+using velstro::gui::CWinApp;
+using velstro::gui::ID_HELP;
+using velstro::gui::InitCommonControls;
+using velstro::gui::MessageMap;
+
 // Constructed with no name, so the title is the executable's name.
 CMainApp theApp;
 
@@ -9,9 +16,8 @@ CMainApp::CMainApp() = default;
 
 CMainApp::~CMainApp() = default;
 
-const velstro::gui::MessageMap* CMainApp::GetMessageMap() const {
-    static const velstro::gui::MessageMap map{CWinApp::GetMessageMap(),
-                                              {velstro::gui::Command(ID_HELP, &CMainApp::OnHelp)}};
+const MessageMap* CMainApp::GetMessageMap() const {
+    static const MessageMap map{CWinApp::GetMessageMap(), {Command(ID_HELP, &CMainApp::OnHelp)}};
     return &map;
 }
 

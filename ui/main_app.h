@@ -4,7 +4,7 @@
 
 // The application object: shows the main dialog, and the program ends when
 // that dialog ends.
-class CMainApp : public CWinApp {
+class CMainApp : public velstro::gui::CWinApp {
   public:
     CMainApp();
     ~CMainApp() override;

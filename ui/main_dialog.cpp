@@ -11,6 +11,39 @@
 #include "ui/about_dialog.h"
 #include "ui/upload_dialog.h"
 
+using velstro::gui::AfxGetApp;
+using velstro::gui::AfxMessageBox;
+using velstro::gui::CDataExchange;
+using velstro::gui::CDialog;
+using velstro::gui::CFileDialog;
+using velstro::gui::CMenu;
+using velstro::gui::Command;
+using velstro::gui::CPaintDC;
+using velstro::gui::CRect;
+using velstro::gui::CWnd;
+using velstro::gui::DDX_Control;
+using velstro::gui::GetSystemMetrics;
+using velstro::gui::HICON;
+using velstro::gui::ICON_BIG;
+using velstro::gui::ICON_SMALL;
+using velstro::gui::IDCANCEL;
+using velstro::gui::IDOK;
+using velstro::gui::LoadString;
+using velstro::gui::LPARAM;
+using velstro::gui::MB_OK;
+using velstro::gui::MessageMap;
+using velstro::gui::MF_SEPARATOR;
+using velstro::gui::MF_STRING;
+using velstro::gui::OFN_HIDEREADONLY;
+using velstro::gui::OFN_OVERWRITEPROMPT;
+using velstro::gui::PaintMessage;
+using velstro::gui::QueryDragIconMessage;
+using velstro::gui::SM_CXICON;
+using velstro::gui::SM_CYICON;
+using velstro::gui::SysCommandMessage;
+using velstro::gui::UINT;
+using velstro::gui::WM_ICONERASEBKGND;
+
 namespace {
 
 // The loader that the device runs; looked for in the working directory.
@@ -37,15 +70,12 @@ CMainDlg::CMainDlg(CWnd* pParent) : CDialog(IDD, pParent) {
 
 CMainDlg::~CMainDlg() = default;
 
-const velstro::gui::MessageMap* CMainDlg::GetMessageMap() const {
-    namespace gui = velstro::gui;
-    static const gui::MessageMap map{
+const MessageMap* CMainDlg::GetMessageMap() const {
+    static const MessageMap map{
         CDialog::GetMessageMap(),
-        {gui::SysCommandMessage(&CMainDlg::OnSysCommand), gui::PaintMessage(&CMainDlg::OnPaint),
-         gui::QueryDragIconMessage(&CMainDlg::OnQueryDragIcon),
-         gui::Command(IDCANCEL, &CMainDlg::OnCancel),
-         gui::Command(IDC_APP_PROGRAM, &CMainDlg::OnBrowse),
-         gui::Command(IDOK, &CMainDlg::OnStart)}};
+        {SysCommandMessage(&CMainDlg::OnSysCommand), PaintMessage(&CMainDlg::OnPaint),
+         QueryDragIconMessage(&CMainDlg::OnQueryDragIcon), Command(IDCANCEL, &CMainDlg::OnCancel),
+         Command(IDC_APP_PROGRAM, &CMainDlg::OnBrowse), Command(IDOK, &CMainDlg::OnStart)}};
     return &map;
 }
 

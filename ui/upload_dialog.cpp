@@ -6,6 +6,24 @@
 #include "gui/core/message_box.h"
 #include "gui/core/thread.h"
 
+using velstro::gui::AfxBeginThread;
+using velstro::gui::BringWorkerBoxesToFront;
+using velstro::gui::CDataExchange;
+using velstro::gui::CDialog;
+using velstro::gui::Command;
+using velstro::gui::CRuntimeClass;
+using velstro::gui::CWnd;
+using velstro::gui::DDX_Control;
+using velstro::gui::IDCANCEL;
+using velstro::gui::IDOK;
+using velstro::gui::LastWorkerStarted;
+using velstro::gui::MessageMap;
+using velstro::gui::THREAD_PRIORITY_IDLE;
+using velstro::gui::TimerMessage;
+using velstro::gui::UINT;
+using velstro::gui::UINT_PTR;
+using velstro::gui::WorkerBoxOpenBefore;
+
 namespace {
 
 constexpr UINT_PTR kStatusTimer = 1;
@@ -31,12 +49,11 @@ const CRuntimeClass* CcheckBox::GetRuntimeClass() const {
     return RuntimeClass();
 }
 
-const velstro::gui::MessageMap* CcheckBox::GetMessageMap() const {
-    namespace gui = velstro::gui;
-    static const gui::MessageMap map{CDialog::GetMessageMap(),
-                                     {gui::Command(IDOK, &CcheckBox::OnUploadOK),
-                                      gui::Command(IDCANCEL, &CcheckBox::OnUploadCancel),
-                                      gui::TimerMessage(&CcheckBox::OnUploadTimer)}};
+const MessageMap* CcheckBox::GetMessageMap() const {
+    static const MessageMap map{
+        CDialog::GetMessageMap(),
+        {Command(IDOK, &CcheckBox::OnUploadOK), Command(IDCANCEL, &CcheckBox::OnUploadCancel),
+         TimerMessage(&CcheckBox::OnUploadTimer)}};
     return &map;
 }
 
@@ -74,7 +91,7 @@ void CcheckBox::OnUploadOK() {
     m_uploader.SetApplicationFiles(m_imageFirst, m_imageSecond);
     m_uploader.SetPort(m_portName);
     AfxBeginThread(UploadThreadProc, &m_uploader, THREAD_PRIORITY_IDLE, 0, 0, nullptr);
-    m_worker = velstro::gui::LastWorkerStarted();
+    m_worker = LastWorkerStarted();
     ShowWaitForEarlierJob();
 }
 
@@ -111,11 +128,11 @@ void CcheckBox::ShowPhase(int phase) {
 }
 
 bool CcheckBox::ShowWaitForEarlierJob() {
-    const bool waiting = velstro::gui::WorkerBoxOpenBefore(m_worker);
+    const bool waiting = WorkerBoxOpenBefore(m_worker);
     const bool waitEnds = m_waitShown && !waiting;
     if (waiting && !m_waitShown) {
         m_phaseText.SetWindowText(kWaitForEarlierBox);
-        velstro::gui::BringWorkerBoxesToFront();
+        BringWorkerBoxesToFront();
     } else if (waitEnds) {
         // The earlier job lets go; this one starts as after OK.
         m_phaseText.SetWindowText(kConnecting);

@@ -11,15 +11,15 @@
 // The progress dialog: OK starts one upload job, a 50 ms timer shows the
 // job's phase and progress, Cancel aborts the job and ends the dialog. It
 // never waits for the job's worker, which may outlive it.
-class CcheckBox : public CDialog {
+class CcheckBox : public velstro::gui::CDialog {
   public:
     enum { IDD = IDD_CHECKBOX };
 
-    explicit CcheckBox(CWnd* pParent = nullptr);
+    explicit CcheckBox(velstro::gui::CWnd* pParent = nullptr);
     ~CcheckBox() override;
 
-    static const CRuntimeClass* RuntimeClass();
-    const CRuntimeClass* GetRuntimeClass() const override;
+    static const velstro::gui::CRuntimeClass* RuntimeClass();
+    const velstro::gui::CRuntimeClass* GetRuntimeClass() const override;
     const velstro::gui::MessageMap* GetMessageMap() const override;
 
     // Copies of the names for the job; nothing is tested.
@@ -28,11 +28,11 @@ class CcheckBox : public CDialog {
     void SetPort(std::string name);
 
   protected:
-    void DoDataExchange(CDataExchange* pDX) override;
+    void DoDataExchange(velstro::gui::CDataExchange* pDX) override;
 
     void OnUploadOK();
     void OnUploadCancel();
-    void OnUploadTimer(UINT_PTR nIDEvent);
+    void OnUploadTimer(velstro::gui::UINT_PTR nIDEvent);
 
     CRomUploader m_uploader;
     std::string m_loaderFirst;
@@ -40,12 +40,12 @@ class CcheckBox : public CDialog {
     std::string m_imageFirst;
     std::string m_imageSecond;
     std::string m_portName;
-    CProgressCtrl m_progressBar;
-    CStatic m_phaseText;
+    velstro::gui::CProgressCtrl m_progressBar;
+    velstro::gui::CStatic m_phaseText;
     // 0 while no job has been started from this dialog; then the phase code
     // shown last. So it is also the dialog's "started" flag.
     std::int32_t m_lastPhase = 0;
-    CStatic m_noticeText;
+    velstro::gui::CStatic m_noticeText;
 
   private:
     void ShowPhase(int phase);

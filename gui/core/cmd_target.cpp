@@ -1,5 +1,7 @@
 #include "gui/core/cmd_target.h"
 
+namespace velstro::gui {
+
 const CRuntimeClass* CObject::RuntimeClass() {
     static const CRuntimeClass runtimeClass{"CObject", nullptr};
     return &runtimeClass;
@@ -9,13 +11,12 @@ const CRuntimeClass* CObject::GetRuntimeClass() const {
     return RuntimeClass();
 }
 
-const velstro::gui::MessageMap* CCmdTarget::GetMessageMap() const {
-    static const velstro::gui::MessageMap map{nullptr, {}};
+const MessageMap* CCmdTarget::GetMessageMap() const {
+    static const MessageMap map{nullptr, {}};
     return &map;
 }
 
-bool CCmdTarget::RouteMessage(velstro::gui::WindowMessage& message) {
-    using velstro::gui::MessageType;
+bool CCmdTarget::RouteMessage(WindowMessage& message) {
     for (const auto* map = GetMessageMap(); map != nullptr; map = map->base) {
         for (const auto& entry : map->entries) {
             if (entry.type != message.type) continue;
@@ -26,3 +27,5 @@ bool CCmdTarget::RouteMessage(velstro::gui::WindowMessage& message) {
     }
     return false;
 }
+
+}  // namespace velstro::gui

@@ -6,6 +6,8 @@
 #include "gui/core/win_types.h"
 #include "gui/core/window_message.h"
 
+namespace velstro::gui {
+
 // Objects that receive commands and messages through message maps: a table
 // per class of what goes to which handler, searched from the most derived
 // class to its bases.
@@ -16,8 +18,6 @@ struct CRuntimeClass {
 };
 
 class CCmdTarget;
-
-namespace velstro::gui {
 
 struct MessageEntry {
     MessageType type;
@@ -67,8 +67,6 @@ MessageEntry QueryDragIconMessage(HICON (T::*handler)()) {
             }};
 }
 
-}  // namespace velstro::gui
-
 class CObject {
   public:
     virtual ~CObject() = default;
@@ -78,9 +76,11 @@ class CObject {
 
 class CCmdTarget : public CObject {
   public:
-    virtual const velstro::gui::MessageMap* GetMessageMap() const;
+    virtual const MessageMap* GetMessageMap() const;
 
     // Calls the first handler for the message in this object's maps; false
     // when none has one.
-    bool RouteMessage(velstro::gui::WindowMessage& message);
+    bool RouteMessage(WindowMessage& message);
 };
+
+}  // namespace velstro::gui

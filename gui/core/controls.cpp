@@ -1,5 +1,7 @@
 #include "gui/core/controls.h"
 
+namespace velstro::gui {
+
 int CComboBox::AddString(const std::string& text) {
     return Model() != nullptr ? Model()->AddString(GetDlgCtrlID(), text) : CB_ERR;
 }
@@ -15,3 +17,5 @@ void CProgressCtrl::SetRange(short lower, short upper) {
 void CProgressCtrl::SetPos(int pos) {
     if (Model() != nullptr) Model()->SetPos(GetDlgCtrlID(), pos);
 }
+
+}  // namespace velstro::gui

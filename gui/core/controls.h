@@ -4,13 +4,14 @@
 
 #include "gui/core/wnd.h"
 
+namespace velstro::gui {
+
 // The controls a dialog binds (DDX_Control). Text goes through CWnd's
 // GetWindowText and SetWindowText; for a drop-down list GetWindowText gives
 // the selected entry, or an empty text when none is selected.
 
 inline constexpr int CB_ERR = -1;
 
-class CButton : public CWnd {};
 class CEdit : public CWnd {};
 class CStatic : public CWnd {};
 
@@ -29,3 +30,5 @@ class CProgressCtrl : public CWnd {
     // A position outside the range is handed on; the bar shows it clamped.
     void SetPos(int pos);
 };
+
+}  // namespace velstro::gui

@@ -5,7 +5,7 @@
 #include "gui/core/runtime.h"
 #include "gui/core/win_app.h"
 
-namespace gui = velstro::gui;
+namespace velstro::gui {
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (pDX == nullptr || pDX->m_pDlgWnd == nullptr) return;
@@ -25,22 +25,22 @@ const CRuntimeClass* CDialog::GetRuntimeClass() const {
     return RuntimeClass();
 }
 
-const gui::MessageMap* CDialog::GetMessageMap() const {
-    static const gui::MessageMap map{
+const MessageMap* CDialog::GetMessageMap() const {
+    static const MessageMap map{
         CWnd::GetMessageMap(),
-        {gui::Command(IDOK, &CDialog::OnOK), gui::Command(IDCANCEL, &CDialog::OnCancel)}};
+        {Command(IDOK, &CDialog::OnOK), Command(IDCANCEL, &CDialog::OnCancel)}};
     return &map;
 }
 
 int CDialog::DoModal() {
-    const gui::DialogTemplate* dialog = gui::FindDialogTemplate(static_cast<int>(templateId_));
+    const DialogTemplate* dialog = FindDialogTemplate(static_cast<int>(templateId_));
     if (dialog == nullptr) return -1;
-    if (gui::ProgramEnding()) return IDABORT;
+    if (ProgramEnding()) return IDABORT;
 
-    gui::DialogModel model(*dialog, *this);
-    std::unique_ptr<gui::DialogPeer> peer = gui::CurrentBackend().CreateDialogWindow(model);
+    DialogModel model(*dialog, *this);
+    std::unique_ptr<DialogPeer> peer = CurrentBackend().CreateDialogWindow(model);
     model.SetPeer(peer.get());
-    Attach(model, 0, (dialog->style & gui::kStyleSysMenu) != 0);
+    Attach(model, 0, (dialog->style & kStyleSysMenu) != 0);
     OnInitDialog();
     const int result = peer->RunModal();
 
@@ -80,12 +80,12 @@ bool CDialog::UpdateData(bool saveAndValidate) {
 void CDialog::OnUnhandledCommand(UINT id) {
     // Commands that the dialog leaves go on to the application object.
     if (CWinApp* app = AfxGetApp()) {
-        gui::WindowMessage message{gui::MessageType::kCommand, id};
+        WindowMessage message{MessageType::kCommand, id};
         app->RouteMessage(message);
     }
 }
 
-void CDialog::OnWindowMessage(gui::WindowMessage& message) {
+void CDialog::OnWindowMessage(WindowMessage& message) {
     Dispatch(message);
 }
 
@@ -94,3 +94,5 @@ void CDialog::Bind(int id, CWnd& control) {
     control.Attach(*Model(), id, false);
     bound_.push_back(&control);
 }
+
+}  // namespace velstro::gui

@@ -7,6 +7,8 @@
 #include "gui/core/controls.h"
 #include "gui/core/wnd.h"
 
+namespace velstro::gui {
+
 // Modal dialogs built from the templates of the installed resources.
 
 class CDialog;
@@ -23,14 +25,14 @@ class CDataExchange {
 // Binds control nIDC of the dialog to rControl, once per window.
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 
-class CDialog : public CWnd, private velstro::gui::DialogEvents {
+class CDialog : public CWnd, private DialogEvents {
   public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
 
     static const CRuntimeClass* RuntimeClass();
     const CRuntimeClass* GetRuntimeClass() const override;
-    const velstro::gui::MessageMap* GetMessageMap() const override;
+    const MessageMap* GetMessageMap() const override;
 
     // Shows the dialog modally over the open ones and returns the code given
     // to EndDialog; IDABORT when the program is ending. -1 when the template
@@ -50,9 +52,11 @@ class CDialog : public CWnd, private velstro::gui::DialogEvents {
 
   private:
     friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
-    void OnWindowMessage(velstro::gui::WindowMessage& message) override;
+    void OnWindowMessage(WindowMessage& message) override;
     void Bind(int id, CWnd& control);
 
     UINT templateId_;
     std::vector<CWnd*> bound_;
 };
+
+}  // namespace velstro::gui

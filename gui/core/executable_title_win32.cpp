@@ -5,6 +5,8 @@
 
 #include "gui/core/executable_title.h"
 
+namespace velstro::gui {
+
 std::string ExecutableTitle() {
     std::wstring path(32768, L'\0');
     const DWORD length =
@@ -15,3 +17,5 @@ std::string ExecutableTitle() {
     const std::u8string stem = std::filesystem::path(path).stem().u8string();
     return std::string(stem.begin(), stem.end());
 }
+
+}  // namespace velstro::gui

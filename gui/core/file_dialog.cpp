@@ -5,6 +5,8 @@
 
 #include "gui/core/runtime.h"
 
+namespace velstro::gui {
+
 namespace {
 
 // Names are UTF-8 inside the program; the char8_t forms tell std::filesystem
@@ -20,8 +22,6 @@ std::string Utf8Of(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-namespace velstro::gui {
 
 std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
     std::vector<std::string> parts;
@@ -78,8 +78,6 @@ bool MatchesFilterPattern(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-}  // namespace velstro::gui
-
 CFileDialog::CFileDialog(bool /*openFileDialog*/, const char* defaultExtension,
                          const char* fileName, UINT flags, const char* filter, CWnd* /*parentWnd*/,
                          UINT structSize)
@@ -88,11 +86,11 @@ CFileDialog::CFileDialog(bool /*openFileDialog*/, const char* defaultExtension,
     request_.recordSize = structSize;
     if (defaultExtension != nullptr) request_.defaultExtension = defaultExtension;
     if (fileName != nullptr) request_.fileName = fileName;
-    if (filter != nullptr) request_.filters = velstro::gui::ParseFileFilter(filter);
+    if (filter != nullptr) request_.filters = ParseFileFilter(filter);
 }
 
 int CFileDialog::DoModal() {
-    std::optional<std::string> chosen = velstro::gui::CurrentBackend().RunFileDialog(request_);
+    std::optional<std::string> chosen = CurrentBackend().RunFileDialog(request_);
     if (!chosen) return IDCANCEL;
     path_ = *chosen;
     if ((flags_ & OFN_NOCHANGEDIR) == 0) {
@@ -107,3 +105,5 @@ int CFileDialog::DoModal() {
 std::string CFileDialog::GetFileName() const {
     return Utf8Of(PathOf(path_).filename());
 }
+
+}  // namespace velstro::gui

@@ -7,6 +7,8 @@
 #include "gui/core/backend.h"
 #include "gui/core/win_types.h"
 
+namespace velstro::gui {
+
 class CWnd;
 
 inline constexpr UINT OFN_OVERWRITEPROMPT = 0x00000002;
@@ -33,12 +35,11 @@ class CFileDialog {
     std::string GetFileName() const;
 
   private:
-    velstro::gui::FileDialogRequest request_;
+    FileDialogRequest request_;
     UINT flags_;
     std::string path_;
 };
 
-namespace velstro::gui {
 // Splits a filter text of the form "Name|*.a;*.b|Other|*.c||".
 std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 
@@ -47,4 +48,5 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 // and letters match in either case, as the file dialogs of the platform
 // the program comes from match them.
 bool MatchesFilterPattern(std::string_view pattern, std::string_view name);
+
 }  // namespace velstro::gui

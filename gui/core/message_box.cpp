@@ -11,6 +11,8 @@
 #include "gui/core/thread_annotations.h"
 #include "gui/core/win_app.h"
 
+namespace velstro::gui {
+
 namespace {
 
 // The answer a worker waits for; shared, because the UI side may answer
@@ -19,20 +21,20 @@ class PendingAnswer {
   public:
     void Set(int answer) {
         {
-            velstro::gui::MutexLock lock(mutex_);
+            MutexLock lock(mutex_);
             answer_ = answer;
             answered_ = true;
         }
         changed_.notify_all();
     }
     int Wait() {
-        velstro::gui::MutexLock lock(mutex_);
+        MutexLock lock(mutex_);
         while (!answered_) lock.Wait(changed_);
         return answer_;
     }
 
   private:
-    velstro::gui::Mutex mutex_;
+    Mutex mutex_;
     std::condition_variable changed_;
     bool answered_ GUI_GUARDED_BY(mutex_) = false;
     int answer_ GUI_GUARDED_BY(mutex_) = 0;
@@ -43,22 +45,22 @@ class PendingAnswer {
 class OpenWorkerBoxes {
   public:
     void Add(std::uint64_t worker) {
-        velstro::gui::MutexLock lock(mutex_);
+        MutexLock lock(mutex_);
         workers_.push_back(worker);
     }
     void Remove(std::uint64_t worker) {
-        velstro::gui::MutexLock lock(mutex_);
+        MutexLock lock(mutex_);
         auto it = std::find(workers_.begin(), workers_.end(), worker);
         if (it != workers_.end()) workers_.erase(it);
     }
     bool AnyBefore(std::uint64_t number) {
-        velstro::gui::MutexLock lock(mutex_);
+        MutexLock lock(mutex_);
         return std::any_of(workers_.begin(), workers_.end(),
                            [number](std::uint64_t w) { return w != 0 && w < number; });
     }
 
   private:
-    velstro::gui::Mutex mutex_;
+    Mutex mutex_;
     std::vector<std::uint64_t> workers_ GUI_GUARDED_BY(mutex_);
 };
 
@@ -69,8 +71,6 @@ OpenWorkerBoxes& OpenBoxes() {
 
 }  // namespace
 
-namespace velstro::gui {
-
 bool WorkerBoxOpenBefore(std::uint64_t number) {
     return OpenBoxes().AnyBefore(number);
 }
@@ -79,23 +79,21 @@ void BringWorkerBoxesToFront() {
     CurrentBackend().RaiseWorkerBoxes();
 }
 
-}  // namespace velstro::gui
-
 int AfxMessageBox(const std::string& text, UINT type, UINT /*helpId*/) {
-    namespace gui = velstro::gui;
     const CWinApp* app = AfxGetApp();
-    gui::MessageBoxRequest request{text, app != nullptr ? app->AppTitle() : ExecutableTitle(),
-                                   type};
-    if (gui::OnUiThread()) return gui::CurrentBackend().RunMessageBox(request);
+    MessageBoxRequest request{text, app != nullptr ? app->AppTitle() : ExecutableTitle(), type};
+    if (OnUiThread()) return CurrentBackend().RunMessageBox(request);
 
     auto answer = std::make_shared<PendingAnswer>();
-    const std::uint64_t worker = gui::CurrentWorker();
+    const std::uint64_t worker = CurrentWorker();
     OpenBoxes().Add(worker);
-    gui::PostToUiThread([request, answer] {
-        if (gui::ProgramEnding()) return;  // never answered: the caller ends with the program
-        gui::CurrentBackend().ShowMessageBox(request, [answer](int id) { answer->Set(id); });
+    PostToUiThread([request, answer] {
+        if (ProgramEnding()) return;  // never answered: the caller ends with the program
+        CurrentBackend().ShowMessageBox(request, [answer](int id) { answer->Set(id); });
     });
     const int id = answer->Wait();
     OpenBoxes().Remove(worker);
     return id;
 }
+
+}  // namespace velstro::gui

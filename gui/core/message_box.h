@@ -5,6 +5,8 @@
 
 #include "gui/core/win_types.h"
 
+namespace velstro::gui {
+
 // Message boxes with the application's title as caption.
 
 inline constexpr UINT MB_OK = 0x0000;
@@ -17,8 +19,6 @@ inline constexpr UINT MB_ICONINFORMATION = 0x0040;
 // can no longer be shown (the program is ending) holds its caller until the
 // program has ended.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK, UINT helpId = 0);
-
-namespace velstro::gui {
 
 // Whether a box is open that a worker started before worker `number`
 // (AfxBeginThread's order) waits on: such a worker holds the engine, and a

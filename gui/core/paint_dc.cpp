@@ -2,6 +2,8 @@
 
 #include "gui/core/runtime.h"
 
+namespace velstro::gui {
+
 CPaintDC::CPaintDC(CWnd* window)
     : peer_(window != nullptr ? window->PaintPeer() : nullptr),
       context_(peer_ != nullptr ? peer_->BeginPaint() : 0) {}
@@ -17,5 +19,7 @@ bool CPaintDC::DrawIcon(int x, int y, HICON icon) {
 }
 
 int GetSystemMetrics(int index) {
-    return velstro::gui::CurrentBackend().SystemMetric(index);
+    return CurrentBackend().SystemMetric(index);
 }
+
+}  // namespace velstro::gui

@@ -6,6 +6,8 @@
 #include "gui/core/runtime.h"
 #include "platform/worker.h"
 
+namespace velstro::gui {
+
 namespace {
 std::atomic<std::uint64_t> g_workersStarted{0};
 thread_local std::uint64_t t_worker = 0;
@@ -15,10 +17,8 @@ bool AfxBeginThread(AFX_THREADPROC proc, void* param, int priority, UINT /*stack
                     UINT /*createFlags*/, void* /*securityAttributes*/) {
     if (proc == nullptr) return false;
     g_workersStarted.fetch_add(1);
-    return velstro::gui::CurrentBackend().StartWorker(proc, param, priority);
+    return CurrentBackend().StartWorker(proc, param, priority);
 }
-
-namespace velstro::gui {
 
 bool Backend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
     // Called by AfxBeginThread on the UI thread: the worker takes the

@@ -4,6 +4,8 @@
 
 #include "gui/core/win_types.h"
 
+namespace velstro::gui {
+
 // Worker threads.
 
 using AFX_THREADPROC = unsigned int (*)(void* param);
@@ -17,8 +19,6 @@ inline constexpr int THREAD_PRIORITY_NORMAL = 0;
 // false when no thread could be started.
 bool AfxBeginThread(AFX_THREADPROC proc, void* param, int priority = THREAD_PRIORITY_NORMAL,
                     UINT stackSize = 0, UINT createFlags = 0, void* securityAttributes = nullptr);
-
-namespace velstro::gui {
 
 // Workers are numbered from 1 in the order in which AfxBeginThread starts
 // them, so that a box can tell which job it belongs to.

@@ -4,6 +4,8 @@
 #include "gui/core/resources.h"
 #include "gui/core/runtime.h"
 
+namespace velstro::gui {
+
 namespace {
 CWinApp*& TheApp() {
     static CWinApp* app = nullptr;
@@ -20,9 +22,8 @@ CWinApp::~CWinApp() {
     if (TheApp() == this) TheApp() = nullptr;
 }
 
-const velstro::gui::MessageMap* CWinApp::GetMessageMap() const {
-    static const velstro::gui::MessageMap map{CCmdTarget::GetMessageMap(),
-                                              {velstro::gui::Command(ID_HELP, &CWinApp::OnHelp)}};
+const MessageMap* CWinApp::GetMessageMap() const {
+    static const MessageMap map{CCmdTarget::GetMessageMap(), {Command(ID_HELP, &CWinApp::OnHelp)}};
     return &map;
 }
 
@@ -31,7 +32,7 @@ bool CWinApp::InitInstance() {
 }
 
 HICON CWinApp::LoadIcon(UINT id) const {
-    return velstro::gui::FindIcon(static_cast<int>(id));
+    return FindIcon(static_cast<int>(id));
 }
 
 void CWinApp::OnHelp() {}
@@ -41,7 +42,7 @@ CWinApp* AfxGetApp() {
 }
 
 void InitCommonControls() {
-    velstro::gui::CurrentBackend().RegisterCommonControls();
+    CurrentBackend().RegisterCommonControls();
 }
 
 void AfxEnableControlContainer() {}
@@ -51,9 +52,11 @@ int AfxWinMain() {
     if (app == nullptr) return -1;
     app->InitInstance();
     // The dialogs are the whole program: no message loop follows them.
-    return velstro::gui::ProgramExitCode();
+    return ProgramExitCode();
 }
 
 std::string LoadString(UINT id) {
-    return velstro::gui::FindString(static_cast<int>(id));
+    return FindString(static_cast<int>(id));
 }
+
+}  // namespace velstro::gui

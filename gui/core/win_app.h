@@ -4,6 +4,8 @@
 
 #include "gui/core/cmd_target.h"
 
+namespace velstro::gui {
+
 class CWnd;
 
 // The application object. One instance, a file-scope object of the program;
@@ -15,7 +17,7 @@ class CWinApp : public CCmdTarget {
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    const velstro::gui::MessageMap* GetMessageMap() const override;
+    const MessageMap* GetMessageMap() const override;
 
     // Returning false ends the program without a message loop of its own.
     virtual bool InitInstance();
@@ -49,3 +51,5 @@ int AfxWinMain();
 
 // String id of the installed resources; an empty text when it has none.
 std::string LoadString(UINT id);
+
+}  // namespace velstro::gui

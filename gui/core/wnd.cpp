@@ -1,5 +1,7 @@
 #include "gui/core/wnd.h"
 
+namespace velstro::gui {
+
 bool CMenu::AppendMenu(UINT flags, UINT_PTR idNewItem, const std::string& newItem) {
     if (peer_ == nullptr) return false;
     // Command id 0 is the peer's separator.
@@ -44,8 +46,7 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CWnd::GetClientRect(CRect* rect) const {
     if (rect == nullptr) return;
-    const velstro::gui::DialogPeer::Size size =
-        Peer() != nullptr ? Peer()->ClientSize() : velstro::gui::DialogPeer::Size{};
+    const DialogPeer::Size size = Peer() != nullptr ? Peer()->ClientSize() : DialogPeer::Size{};
     *rect = CRect{0, 0, size.width, size.height};
 }
 
@@ -61,7 +62,7 @@ bool CWnd::KillTimer(UINT_PTR idEvent) {
     return true;
 }
 
-void CWnd::Attach(velstro::gui::DialogModel& model, int id, bool hasSystemMenu) {
+void CWnd::Attach(DialogModel& model, int id, bool hasSystemMenu) {
     model_ = &model;
     id_ = id;
     hasSystemMenu_ = hasSystemMenu;
@@ -76,7 +77,7 @@ void CWnd::Detach() {
 void CWnd::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
     // The close box arrives as SC_CLOSE and ends a dialog like Cancel.
     if ((nID & 0xFFF0) == SC_CLOSE) {
-        velstro::gui::WindowMessage cancel{velstro::gui::MessageType::kCommand, IDCANCEL};
+        WindowMessage cancel{MessageType::kCommand, IDCANCEL};
         Dispatch(cancel);
     }
 }
@@ -85,8 +86,7 @@ void CWnd::OnTimer(UINT_PTR /*nIDEvent*/) {}
 
 void CWnd::OnPaint() {}
 
-void CWnd::Dispatch(velstro::gui::WindowMessage& message) {
-    using velstro::gui::MessageType;
+void CWnd::Dispatch(WindowMessage& message) {
     if (RouteMessage(message)) return;
     switch (message.type) {
         case MessageType::kCommand:
@@ -107,3 +107,5 @@ void CWnd::Dispatch(velstro::gui::WindowMessage& message) {
 }
 
 void CWnd::OnUnhandledCommand(UINT /*id*/) {}
+
+}  // namespace velstro::gui

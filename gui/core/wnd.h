@@ -5,6 +5,8 @@
 #include "gui/core/backend.h"
 #include "gui/core/cmd_target.h"
 
+namespace velstro::gui {
+
 // Windows and controls. A CWnd stands for a window of a dialog, or for one of
 // its controls once the dialog has bound it (DDX_Control); an unbound CWnd
 // answers with empty values and ignores changes. UI thread only.
@@ -26,7 +28,7 @@ class CMenu {
 
   private:
     friend class CWnd;
-    velstro::gui::DialogPeer* peer_ = nullptr;
+    DialogPeer* peer_ = nullptr;
 };
 
 class CWnd : public CCmdTarget {
@@ -54,14 +56,14 @@ class CWnd : public CCmdTarget {
 
     // Framework side: the window that a paint context draws in (nullptr for
     // a control or an unbound object).
-    velstro::gui::DialogPeer* PaintPeer() const { return id_ == 0 ? Peer() : nullptr; }
+    DialogPeer* PaintPeer() const { return id_ == 0 ? Peer() : nullptr; }
     // Framework side: ties this object to a window (id 0) or to a control.
-    void Attach(velstro::gui::DialogModel& model, int id, bool hasSystemMenu);
+    void Attach(DialogModel& model, int id, bool hasSystemMenu);
     void Detach();
 
   protected:
-    velstro::gui::DialogModel* Model() const { return model_; }
-    velstro::gui::DialogPeer* Peer() const { return model_ != nullptr ? model_->Peer() : nullptr; }
+    DialogModel* Model() const { return model_; }
+    DialogPeer* Peer() const { return model_ != nullptr ? model_->Peer() : nullptr; }
 
     // Default handlers that derived classes call for what they pass on.
     void OnSysCommand(UINT nID, LPARAM lParam);
@@ -69,13 +71,15 @@ class CWnd : public CCmdTarget {
     void OnPaint();
 
     // Runs a message through the maps, then the default handling.
-    void Dispatch(velstro::gui::WindowMessage& message);
+    void Dispatch(WindowMessage& message);
     // What happens to a command that no map of the window handles.
     virtual void OnUnhandledCommand(UINT id);
 
   private:
-    velstro::gui::DialogModel* model_ = nullptr;
+    DialogModel* model_ = nullptr;
     int id_ = 0;
     CMenu systemMenu_;
     bool hasSystemMenu_ = false;
 };
+
+}  // namespace velstro::gui

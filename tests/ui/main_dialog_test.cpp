@@ -13,6 +13,11 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_app.h"
 
+using velstro::gui::AfxGetApp;
+using velstro::gui::IDCANCEL;
+using velstro::gui::IDOK;
+using velstro::gui::MB_OK;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,10 @@
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 
+using velstro::gui::IDCANCEL;
+using velstro::gui::IDOK;
+using velstro::gui::THREAD_PRIORITY_IDLE;
+
 namespace {
 
 constexpr const char* kNotice = "Caution ! Don't power off during upload the Software.";

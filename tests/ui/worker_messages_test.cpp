@@ -15,6 +15,13 @@
 #include "ui/main_app.h"
 #include "ui/upload_dialog.h"
 
+using velstro::gui::AfxGetApp;
+using velstro::gui::IDCANCEL;
+using velstro::gui::IDOK;
+using velstro::gui::MB_ICONINFORMATION;
+using velstro::gui::MB_OK;
+using velstro::gui::UINT;
+
 namespace {
 
 using velstro::platform::MessageKind;
