@@ -1,15 +1,14 @@
 #include "gui/core/message_box.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
 #include <vector>
 
 #include "gui/core/executable_title.h"
 #include "gui/core/runtime.h"
 #include "gui/core/thread.h"
-#include "gui/core/thread_annotations.h"
 #include "gui/core/win_app.h"
+#include "platform/mutex.h"
 
 namespace velstro::gui {
 
@@ -21,23 +20,23 @@ class PendingAnswer {
   public:
     void Set(int answer) {
         {
-            MutexLock lock(mutex_);
+            platform::MutexLock lock(mutex_);
             answer_ = answer;
             answered_ = true;
         }
-        changed_.notify_all();
+        changed_.NotifyAll();
     }
     int Wait() {
-        MutexLock lock(mutex_);
-        while (!answered_) lock.Wait(changed_);
+        platform::MutexLock lock(mutex_);
+        while (!answered_) changed_.Wait(mutex_);
         return answer_;
     }
 
   private:
-    Mutex mutex_;
-    std::condition_variable changed_;
-    bool answered_ GUI_GUARDED_BY(mutex_) = false;
-    int answer_ GUI_GUARDED_BY(mutex_) = 0;
+    platform::Mutex mutex_;
+    platform::CondVar changed_;
+    bool answered_ GUARDED_BY(mutex_) = false;
+    int answer_ GUARDED_BY(mutex_) = 0;
 };
 
 // The workers whose boxes are open (or on their way to the UI thread), one
@@ -45,23 +44,23 @@ class PendingAnswer {
 class OpenWorkerBoxes {
   public:
     void Add(std::uint64_t worker) {
-        MutexLock lock(mutex_);
+        platform::MutexLock lock(mutex_);
         workers_.push_back(worker);
     }
     void Remove(std::uint64_t worker) {
-        MutexLock lock(mutex_);
+        platform::MutexLock lock(mutex_);
         auto it = std::find(workers_.begin(), workers_.end(), worker);
         if (it != workers_.end()) workers_.erase(it);
     }
     bool AnyBefore(std::uint64_t number) {
-        MutexLock lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return std::any_of(workers_.begin(), workers_.end(),
                            [number](std::uint64_t w) { return w != 0 && w < number; });
     }
 
   private:
-    Mutex mutex_;
-    std::vector<std::uint64_t> workers_ GUI_GUARDED_BY(mutex_);
+    platform::Mutex mutex_;
+    std::vector<std::uint64_t> workers_ GUARDED_BY(mutex_);
 };
 
 OpenWorkerBoxes& OpenBoxes() {

@@ -5,7 +5,7 @@
 namespace velstro::gui {
 
 void UiDispatcher::Post(std::function<void()> task) {
-    MutexLock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const bool wasEmpty = tasks_.empty();
     tasks_.push_back(std::move(task));
     // A queue that already held tasks has a wake-up on its way. The wake-up
@@ -17,7 +17,7 @@ void UiDispatcher::Post(std::function<void()> task) {
 int UiDispatcher::RunPosted() {
     std::deque<std::function<void()>> batch;
     {
-        MutexLock lock(mutex_);
+        platform::MutexLock lock(mutex_);
         batch.swap(tasks_);
     }
     for (auto& task : batch) task();

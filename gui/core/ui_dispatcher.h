@@ -3,7 +3,7 @@
 #include <deque>
 #include <functional>
 
-#include "gui/core/thread_annotations.h"
+#include "platform/mutex.h"
 
 namespace velstro::gui {
 
@@ -16,15 +16,15 @@ class UiDispatcher {
     explicit UiDispatcher(std::function<void()> wake) : wake_(std::move(wake)) {}
 
     // Any thread.
-    void Post(std::function<void()> task) GUI_EXCLUDES(mutex_);
+    void Post(std::function<void()> task) EXCLUDES(mutex_);
 
     // UI thread: runs the tasks posted so far, in order. Returns how many.
-    int RunPosted() GUI_EXCLUDES(mutex_);
+    int RunPosted() EXCLUDES(mutex_);
 
   private:
     std::function<void()> wake_;
-    Mutex mutex_;
-    std::deque<std::function<void()>> tasks_ GUI_GUARDED_BY(mutex_);
+    platform::Mutex mutex_;
+    std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
 };
 
 }  // namespace velstro::gui

@@ -116,16 +116,16 @@ void ScriptedBackend::EndAllModalLoops() {
 
 void ScriptedBackend::WakeUiThread() {
     {
-        MutexLock lock(wakeMutex_);
+        platform::MutexLock lock(wakeMutex_);
         wakePending_ = true;
     }
-    woken_.notify_all();
+    woken_.NotifyAll();
 }
 
 bool ScriptedBackend::AwaitWake(std::chrono::steady_clock::time_point deadline) {
-    MutexLock lock(wakeMutex_);
+    platform::MutexLock lock(wakeMutex_);
     while (!wakePending_) {
-        if (!lock.WaitUntil(woken_, deadline) && !wakePending_) return false;
+        if (!woken_.WaitUntil(wakeMutex_, deadline) && !wakePending_) return false;
     }
     wakePending_ = false;
     return true;

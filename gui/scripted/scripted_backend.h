@@ -1,16 +1,15 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "gui/core/backend.h"
-#include "gui/core/thread_annotations.h"
 #include "gui/scripted/script_step.h"
 #include "gui/scripted/scripted_dialog.h"
+#include "platform/mutex.h"
 
 namespace velstro::gui::scripted {
 
@@ -87,7 +86,7 @@ class ScriptedBackend : public Backend {
     void Fault(const std::string& what);
     bool LoopsMustEnd() const;
     // Waits for a wake-up of the UI thread; false at the deadline.
-    bool AwaitWake(std::chrono::steady_clock::time_point deadline) GUI_EXCLUDES(wakeMutex_);
+    bool AwaitWake(std::chrono::steady_clock::time_point deadline) EXCLUDES(wakeMutex_);
     ScriptedBackend& Queue(ScriptStep::Kind kind, int id = 0, std::string text = {},
                            std::function<void()> look = {});
     void Opened(ScriptedDialog& dialog);
@@ -104,9 +103,9 @@ class ScriptedBackend : public Backend {
     int postsAwaited_ = 0;  // postsRun_ when the last AwaitPosted ended
     bool faulted_ = false;
 
-    Mutex wakeMutex_;
-    std::condition_variable woken_;
-    bool wakePending_ GUI_GUARDED_BY(wakeMutex_) = false;
+    platform::Mutex wakeMutex_;
+    platform::CondVar woken_;
+    bool wakePending_ GUARDED_BY(wakeMutex_) = false;
 };
 
 }  // namespace velstro::gui::scripted
