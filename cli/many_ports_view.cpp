@@ -35,7 +35,7 @@ ManyPortsView::ManyPortsView(std::FILE* err, std::FILE* out, Mode mode,
 void ManyPortsView::JobLine(std::size_t index, const std::string& line) {
     PortJob& job = jobs_[index];
     const int phase = job.phase;
-    EventText said = ApplyJobLine(job, line);
+    const std::string said = ApplyJobLine(job, line);
     changed_ = true;
     if (mode_ == Mode::kJson && line.size() > 1 && line.front() == '{') {
         // The job's own line, with the port in front of its members.
@@ -45,7 +45,7 @@ void ManyPortsView::JobLine(std::size_t index, const std::string& line) {
         std::fprintf(out_, "%s\n", tagged.c_str());
         std::fflush(out_);
     }
-    if (!said.text.empty()) Show(index, said.text);
+    if (!said.empty()) Show(index, said);
     if (mode_ == Mode::kPlain) {
         const char* text = PhaseText(job.phase);
         if (job.phase != phase && text != nullptr) {

@@ -33,7 +33,7 @@ void NoteFailure(PortJob& job, const std::string& text) {
 
 }  // namespace
 
-EventText ApplyJobLine(PortJob& job, const std::string& line) {
+std::string ApplyJobLine(PortJob& job, const std::string& line) {
     auto parsed = ParseFlatJson(line);
     if (!parsed || job.ended) return {};
     const JsonMembers& o = *parsed;
@@ -57,9 +57,9 @@ EventText ApplyJobLine(PortJob& job, const std::string& line) {
         if (Text(o, "kind") == "error") {
             NoteFailure(job, detail.empty() ? text : text + ": " + detail);
         }
-        return {detail.empty() ? text : text + "\n" + detail};
+        return detail.empty() ? text : text + "\n" + detail;
     } else if (event == "hint") {
-        return {Text(o, "text")};
+        return Text(o, "text");
     } else if (event == "result") {
         job.ended = true;
         job.exitStatus = static_cast<int>(Number(o, "exit_status", kExitFailed));

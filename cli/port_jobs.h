@@ -22,14 +22,10 @@ struct PortJob {
     std::string failure;
 };
 
-// What an event means for a person, besides the state it changes.
-struct EventText {
-    std::string text;  // a message or a hint, one line or more; empty when none
-};
-
-// Applies one line of a job's JSON output. Lines that are not a JSON object
-// are ignored; the job's output is read as it comes.
-EventText ApplyJobLine(PortJob& job, const std::string& line);
+// Applies one line of a job's JSON output and returns what it says to a
+// person (a message or a hint, one line or more), or nothing. Lines that are
+// not a JSON object are ignored; the job's output is read as it comes.
+std::string ApplyJobLine(PortJob& job, const std::string& line);
 
 // The job's process has ended with the status. A job that ended without
 // telling its result is failed with what the status says.
