@@ -3,22 +3,11 @@
 // The few value types and constants of the dialog framework's API, in
 // velstro::gui like every type of the layer.
 //
-// <windows.h> defines some of the layer's names as macros, which no
-// namespace shields: a file that includes <windows.h> cannot include the
-// headers that declare them. They are, by header:
-//   win_types.h   IDOK IDCANCEL IDABORT SC_CLOSE WM_ICONERASEBKGND SM_CXICON
-//                 SM_CYICON ICON_BIG ICON_SMALL
-//   wnd.h         MF_STRING MF_SEPARATOR, and the members AppendMenu
-//                 GetWindowText SetWindowText SendMessage
-//   controls.h    CB_ERR
-//   file_dialog.h OFN_OVERWRITEPROMPT OFN_HIDEREADONLY OFN_NOCHANGEDIR
-//   message_box.h MB_OK MB_ICONINFORMATION
-//   thread.h      THREAD_PRIORITY_IDLE THREAD_PRIORITY_NORMAL
-//   win_app.h     LoadString, and the member LoadIcon
-// and every header that includes one of these (cmd_target.h, dialog.h,
-// paint_dc.h, win_app.h). The Win32 backend includes only the macro-free
-// ones: backend.h, dialog_model.h, resources.h, runtime.h and what they
-// include.
+// <windows.h> defines several of the layer's names as macros (IDOK, MB_OK,
+// SendMessage, ...), which no namespace shields. A Windows file that uses the
+// layer includes gui/win32/windows_api.h instead: it takes those macros away,
+// and gui/win32/api_values.cpp checks that the layer's values are the
+// system's.
 
 #include <cstdint>
 

@@ -1,12 +1,11 @@
 #include "gui/win32/win32_backend.h"
 
-#include <commctrl.h>
-#include <commdlg.h>
-
 #include <string>
 #include <utility>
 
+#include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
+#include "gui/core/win_types.h"
 #include "gui/win32/win32_dialog_window.h"
 #include "platform/win32/wide_text.h"
 
@@ -197,11 +196,11 @@ std::optional<std::string> Win32Backend::RunFileDialog(const FileDialogRequest& 
     return Narrow(file.c_str());
 }
 
-HICON Win32Backend::LoadIconOf(const IconResource* icon, bool big) {
+::HICON Win32Backend::LoadIconOf(const IconResource* icon, bool big) {
     if (icon == nullptr) return nullptr;
     const int size = ::GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON);
-    return static_cast<HICON>(::LoadImageW(Module(), MAKEINTRESOURCEW(icon->id), IMAGE_ICON, size,
-                                           size, LR_DEFAULTCOLOR | LR_SHARED));
+    return static_cast<::HICON>(::LoadImageW(Module(), MAKEINTRESOURCEW(icon->id), IMAGE_ICON, size,
+                                             size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 }  // namespace velstro::gui::win32

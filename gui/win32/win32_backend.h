@@ -1,13 +1,5 @@
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +7,7 @@
 #include <vector>
 
 #include "gui/core/backend.h"
+#include "gui/win32/windows_api.h"
 
 namespace velstro::gui::win32 {
 
@@ -44,7 +37,7 @@ class Win32Backend final : public Backend {
     void RunModalLoop(HWND window, const bool& ended);
     // The program icon of resource id at the given size; shared, never
     // destroyed by the caller.
-    static HICON LoadIconOf(const IconResource* icon, bool big);
+    static ::HICON LoadIconOf(const IconResource* icon, bool big);
     // Threads of worker boxes not yet joined: each is joined as soon as its
     // box has been dismissed. For the tests.
     std::size_t BoxThreadCount() const { return boxThreads_.size(); }

@@ -1,8 +1,8 @@
 #include "gui/win32/win32_dialog_window.h"
 
-#include <commctrl.h>
-
 #include "gui/core/runtime.h"
+#include "gui/core/win_types.h"
+#include "gui/core/wnd.h"
 #include "gui/win32/dialog_template_bytes.h"
 #include "platform/win32/wide_text.h"
 
@@ -230,7 +230,7 @@ void Win32DialogWindow::EndPaint(std::uintptr_t context) {
 }
 
 void Win32DialogWindow::DrawIcon(std::uintptr_t context, int x, int y, const IconResource* icon) {
-    ::DrawIcon(reinterpret_cast<HDC>(context), x, y, Win32Backend::LoadIconOf(icon, true));
+    ::DrawIcon(reinterpret_cast<::HDC>(context), x, y, Win32Backend::LoadIconOf(icon, true));
 }
 
 std::intptr_t Win32DialogWindow::SendWindowMessage(unsigned message, std::uintptr_t wParam,

@@ -4,14 +4,16 @@
 #include "gui/win32/win32_backend.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
 
+#include "gui/core/win_types.h"
+
 namespace {
 
+using velstro::gui::IDOK;
 using velstro::gui::MessageBoxRequest;
 using velstro::gui::win32::Win32Backend;
 
