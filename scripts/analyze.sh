@@ -9,7 +9,7 @@ build=build/default
 [ -f "$build/compile_commands.json" ] || { echo "build $build first (scripts/test.sh)"; exit 1; }
 
 sources=$(git ls-files 'engine/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
-    | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' )
+    | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' -e 'gui/win32/api_values' )
 
 echo "== clang -Wthread-safety: every mutex-guarded member used under its lock"
 cmake --preset thread-safety >/dev/null
