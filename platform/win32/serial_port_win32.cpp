@@ -7,6 +7,7 @@
 
 #include "platform/port_names.h"
 #include "platform/serial_port.h"
+#include "platform/win32/line_settings_win32.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
@@ -32,11 +33,19 @@ SavedLine SaveLine(HANDLE port) {
     return saved;
 }
 
-// 38400 8N1, DTR off, RTS on, no flow control of any kind. The XON/XOFF
-// limits and characters and the error and event characters keep what the
-// port had. fBinary 0 matches the settings the device's own tools use, and
-// costs nothing: Windows knows only binary mode and takes 0 as binary.
-void ConfigureLine(HANDLE port, const SavedLine& saved) {
+// The system's words for an error, to stand inside a sentence of ours.
+std::string Reason(DWORD error) {
+    std::string text = SystemErrorText(error);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+// Sets the device's line (38400 8N1, DTR off, RTS on, no flow control of any
+// kind) and the time-outs. SetCommState succeeds on drivers that keep part of
+// the request, so the line is read back. Returns why the port cannot carry
+// the job, empty when it can; on a refusal the caller puts the saved line
+// back.
+std::string ConfigureLine(HANDLE port, const SavedLine& saved) {
     DCB dcb{};
     if (saved.haveState) {
         dcb = saved.dcb;
@@ -45,36 +54,35 @@ void ConfigureLine(HANDLE port, const SavedLine& saved) {
         // control or special characters.
         dcb.DCBlength = sizeof dcb;
     }
-    dcb.BaudRate = CBR_38400;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fParity = 0;
-    dcb.fDtrControl = DTR_CONTROL_DISABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fBinary = 0;
-    // Every byte value must pass both ways: the loader's bytes and the frames
-    // hold 0x11 and 0x13, which software flow control would swallow or obey,
-    // and 0x00, which fNull would drop. Flow control on CTS or DSR, or DSR
-    // sensitivity, would stall or drop the line on a cable that does not
-    // wire those pins.
-    dcb.fOutX = 0;
-    dcb.fInX = 0;
-    dcb.fOutxCtsFlow = 0;
-    dcb.fOutxDsrFlow = 0;
-    dcb.fDsrSensitivity = 0;
-    dcb.fNull = 0;
-    (void)::SetCommState(port, &dcb);
+    MakeDeviceLine(dcb);
+    const std::string refused = "the driver did not accept 38400 bit/s 8N1 (";
+    if (!::SetCommState(port, &dcb)) return refused + Reason(::GetLastError()) + ")";
+    DCB taken{};
+    taken.DCBlength = sizeof taken;
+    if (!::GetCommState(port, &taken)) {
+        return refused + "reading them back failed: " + Reason(::GetLastError()) + ")";
+    }
+    // A port without modem lines, such as a pseudo-terminal behind Wine,
+    // fails this and reports DTR and RTS on whatever was set.
+    DWORD modemStatus = 0;
+    const bool modemLinesKnown = ::GetCommModemStatus(port, &modemStatus) != 0;
+    const std::string kept = LineDifference(taken, modemLinesKnown);
+    if (!kept.empty()) return refused + "it kept " + kept + ")";
 
     // A one-byte read ends as soon as a byte is there, or with none after
-    // about 10 ms; writes have no time limit.
+    // about 10 ms; writes have no time limit. Without them a read would wait
+    // for ever for a byte.
     COMMTIMEOUTS cto{};
     cto.ReadIntervalTimeout = 10;
     cto.ReadTotalTimeoutMultiplier = 0;
     cto.ReadTotalTimeoutConstant = 10;
     cto.WriteTotalTimeoutMultiplier = 0;
     cto.WriteTotalTimeoutConstant = 0;
-    (void)::SetCommTimeouts(port, &cto);
+    if (!::SetCommTimeouts(port, &cto)) {
+        return "the driver did not accept the read time-out of 10 ms (" + Reason(::GetLastError()) +
+               ")";
+    }
+    return {};
 }
 
 // Puts back what SaveLine found. The port may have failed under us (an
@@ -239,8 +247,15 @@ OpenResult OpenSerialPort(const std::string& name) {
         result.detail = "CreateEvent: " + SystemErrorText(::GetLastError());
         return result;
     }
-    const SavedLine saved = SaveLine(port.get());
-    ConfigureLine(port.get(), saved);
+    SavedLine saved = SaveLine(port.get());
+    const std::string refused = ConfigureLine(port.get(), saved);
+    if (!refused.empty()) {
+        // A refused SetCommState may still have changed part of the line.
+        RestoreLine(port.get(), saved);
+        result.failure = OpenFailure::kSettingsRefused;
+        result.detail = path + ": " + refused;
+        return result;
+    }
     result.port = std::make_unique<Win32SerialPort>(std::move(port), std::move(closed),
                                                     std::move(done), saved);
     return result;

@@ -108,8 +108,13 @@ whole_job() {
     start_device --once --save saved.bin
     $setup
     run_cli "$@"
-    wait "$devsim_pid" 2>/dev/null
-    devsim_pid=""
+    # A job that failed leaves the device waiting for one that never comes.
+    if [ "$status" -eq 0 ]; then
+        wait "$devsim_pid" 2>/dev/null
+        devsim_pid=""
+    else
+        stop_device
+    fi
     cmp -s image.bin saved.bin
     same=$?
     check "$name" $((status != 0 || same != 0)) \
@@ -152,8 +157,14 @@ done
 ln -sfn "$(head -1 pty6.txt)" "$WINEPREFIX/dosdevices/com6"
 run_cli --port COM5 --port COM6 --loader 'ドキュメント\ローダー.bin' \
     --image "ドキュメント\イメージ été.bin"
-wait "$devsim_pid" "$second" 2>/dev/null
-devsim_pid=""
+if [ "$status" -eq 0 ]; then
+    wait "$devsim_pid" "$second" 2>/dev/null
+    devsim_pid=""
+else
+    kill "$second" 2>/dev/null
+    wait "$second" 2>/dev/null
+    stop_device
+fi
 rm -f "$WINEPREFIX/dosdevices/com6"
 total=$(tail -1 cli.err | tr -d '\r')
 cmp -s image.bin saved.bin && cmp -s image.bin saved6.bin && [ "$total" = "2 of 2 devices flashed" ]
@@ -181,6 +192,17 @@ run_cli --port COM9 --loader loader.bin --image image.bin
 grep -q "Port Open Error" cli.err
 said=$?
 check "missing port" $((status != 1 || said != 0)) "exit $status: $(tail -3 cli.err)"
+
+# A COM port whose driver takes no line settings (Wine's on a device that is
+# no terminal, which answers every read with zeros): the open fails with the
+# driver's reason rather than a job that talks to nothing.
+ln -sfn /dev/zero "$WINEPREFIX/dosdevices/com7"
+run_cli --port COM7 --loader loader.bin --image image.bin
+rm -f "$WINEPREFIX/dosdevices/com7"
+grep -q "Port Open Error" cli.err && grep -q "did not accept 38400 bit/s 8N1 (..*)" cli.err
+said=$?
+check "port that takes no line settings" $((status != 1 || said != 0)) \
+    "exit $status: $(tail -3 cli.err)"
 
 # The line hangs up in the middle of the image: the job fails (3).
 start_device --once --hang-up-at frame:100

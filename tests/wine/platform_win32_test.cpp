@@ -19,6 +19,7 @@
 #include "platform/port_names.h"
 #include "platform/serial_port.h"
 #include "platform/serial_ports.h"
+#include "platform/win32/line_settings_win32.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/worker.h"
@@ -188,6 +189,120 @@ TEST(Win32Worker, RunsAtTheIdlePriority) {
     ASSERT_TRUE(StartIdleWorker(
         [&priority] { priority.set_value(::GetThreadPriority(::GetCurrentThread())); }));
     EXPECT_EQ(priority.get_future().get(), THREAD_PRIORITY_IDLE);
+}
+
+// A port as another program may leave it: every kind of flow control, odd
+// characters, another frame.
+DCB SpoiltLine() {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    dcb.BaudRate = CBR_9600;
+    dcb.ByteSize = 7;
+    dcb.Parity = EVENPARITY;
+    dcb.StopBits = TWOSTOPBITS;
+    dcb.fParity = 1;
+    dcb.fOutX = 1;
+    dcb.fInX = 1;
+    dcb.fOutxCtsFlow = 1;
+    dcb.fOutxDsrFlow = 1;
+    dcb.fDsrSensitivity = 1;
+    dcb.fNull = 1;
+    dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
+    dcb.fRtsControl = RTS_CONTROL_TOGGLE;
+    dcb.fErrorChar = 1;
+    dcb.ErrorChar = '?';
+    dcb.fAbortOnError = 1;
+    dcb.XonLim = 17;
+    dcb.XoffLim = 33;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    return dcb;
+}
+
+DCB DeviceLine() {
+    DCB dcb = SpoiltLine();
+    MakeDeviceLine(dcb);
+    return dcb;
+}
+
+TEST(Win32LineSettings, TheDeviceLineFromAnyStart) {
+    DCB fromZero{};
+    MakeDeviceLine(fromZero);
+    EXPECT_EQ(LineDifference(fromZero), "") << "from a port with no known settings";
+    EXPECT_EQ(LineDifference(DeviceLine()), "") << "from a port with every flow control on";
+}
+
+// Each field as a driver may report it back. What drivers report their own
+// way and what changes no byte on a line without parity passes.
+TEST(Win32LineSettings, EachDifferenceInWords) {
+    struct Case {
+        const char* name;
+        void (*readBack)(DCB&);
+        const char* words;
+    };
+    const Case cases[] = {
+        {"binary flag reported as set", [](DCB& d) { d.fBinary = 1; }, ""},
+        {"parity check without a parity bit", [](DCB& d) { d.fParity = 1; }, ""},
+        {"other XON/XOFF limits", [](DCB& d) { d.XonLim = d.XoffLim = 10; }, ""},
+        {"other XON/XOFF characters", [](DCB& d) { d.XonChar = d.XoffChar = 0; }, ""},
+        {"transmit on after XOFF", [](DCB& d) { d.fTXContinueOnXoff = 1; }, ""},
+        {"9600 bit/s", [](DCB& d) { d.BaudRate = CBR_9600; }, "9600 bit/s"},
+        {"115200 bit/s", [](DCB& d) { d.BaudRate = CBR_115200; }, "115200 bit/s"},
+        {"an odd rate", [](DCB& d) { d.BaudRate = 38461; }, "38461 bit/s"},
+        {"7 data bits", [](DCB& d) { d.ByteSize = 7; }, "fewer than 8 data bits"},
+        {"9 data bits", [](DCB& d) { d.ByteSize = 9; }, "9 data bits"},
+        {"even parity", [](DCB& d) { d.Parity = EVENPARITY; }, "parity"},
+        {"mark parity", [](DCB& d) { d.Parity = MARKPARITY; }, "parity"},
+        {"1.5 stop bits", [](DCB& d) { d.StopBits = ONE5STOPBITS; }, "1.5 stop bits"},
+        {"2 stop bits", [](DCB& d) { d.StopBits = TWOSTOPBITS; }, "2 stop bits"},
+        {"XON/XOFF out", [](DCB& d) { d.fOutX = 1; }, "XON/XOFF flow control"},
+        {"XON/XOFF in", [](DCB& d) { d.fInX = 1; }, "XON/XOFF flow control"},
+        {"CTS flow", [](DCB& d) { d.fOutxCtsFlow = 1; }, "RTS/CTS flow control"},
+        {"RTS handshake", [](DCB& d) { d.fRtsControl = RTS_CONTROL_HANDSHAKE; },
+         "RTS/CTS flow control"},
+        {"DSR flow", [](DCB& d) { d.fOutxDsrFlow = 1; }, "DTR/DSR flow control"},
+        {"DTR handshake", [](DCB& d) { d.fDtrControl = DTR_CONTROL_HANDSHAKE; },
+         "DTR/DSR flow control"},
+        {"DSR sensitivity", [](DCB& d) { d.fDsrSensitivity = 1; }, "DSR sensitivity"},
+        {"null stripping", [](DCB& d) { d.fNull = 1; }, "null stripping"},
+        {"RTS toggle", [](DCB& d) { d.fRtsControl = RTS_CONTROL_TOGGLE; },
+         "RTS toggled with each write"},
+        {"DTR on", [](DCB& d) { d.fDtrControl = DTR_CONTROL_ENABLE; }, "DTR on"},
+        {"RTS off", [](DCB& d) { d.fRtsControl = RTS_CONTROL_DISABLE; }, "RTS off"},
+    };
+    for (const Case& c : cases) {
+        DCB dcb = DeviceLine();
+        c.readBack(dcb);
+        EXPECT_EQ(LineDifference(dcb), c.words) << c.name;
+    }
+}
+
+// A port that cannot read its modem lines (Wine's on a pseudo-terminal)
+// reports DTR and RTS on whatever was set: their levels say nothing there,
+// but flow control on them still stops the line.
+TEST(Win32LineSettings, WithoutModemLinesOnlyTheirLevelsPass) {
+    struct Case {
+        const char* name;
+        void (*readBack)(DCB&);
+        const char* words;
+    };
+    const Case cases[] = {
+        {"DTR on", [](DCB& d) { d.fDtrControl = DTR_CONTROL_ENABLE; }, ""},
+        {"RTS off", [](DCB& d) { d.fRtsControl = RTS_CONTROL_DISABLE; }, ""},
+        {"RTS handshake", [](DCB& d) { d.fRtsControl = RTS_CONTROL_HANDSHAKE; },
+         "RTS/CTS flow control"},
+        {"DTR handshake", [](DCB& d) { d.fDtrControl = DTR_CONTROL_HANDSHAKE; },
+         "DTR/DSR flow control"},
+        {"RTS toggle", [](DCB& d) { d.fRtsControl = RTS_CONTROL_TOGGLE; },
+         "RTS toggled with each write"},
+        {"CTS flow", [](DCB& d) { d.fOutxCtsFlow = 1; }, "RTS/CTS flow control"},
+        {"9600 bit/s", [](DCB& d) { d.BaudRate = CBR_9600; }, "9600 bit/s"},
+    };
+    for (const Case& c : cases) {
+        DCB dcb = DeviceLine();
+        c.readBack(dcb);
+        EXPECT_EQ(LineDifference(dcb, false), c.words) << c.name;
+    }
 }
 
 TEST(Win32SerialPortOpen, FailuresSayWhy) {
