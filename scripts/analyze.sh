@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Static analysis (clang's thread-safety analysis, clang-tidy with the
-# project's check list, cppcheck) over the program's own sources, and valgrind
-# memcheck over one whole CLI job against the simulated device. Run after a
-# default build.
+# Static analysis (clang's thread-safety analysis over the programs, tests and
+# benchmarks; clang-tidy with the project's check list and cppcheck over the
+# program's own sources), and valgrind memcheck over one whole CLI job against
+# the simulated device. Run after a default build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
@@ -11,7 +11,7 @@ build=build/default
 sources=$(git ls-files 'engine/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
     | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' -e 'gui/win32/api_values' )
 
-echo "== clang -Wthread-safety: every mutex-guarded member used under its lock"
+echo "== clang -Wthread-safety: every mutex-guarded member used under its lock, tests and benchmarks too"
 cmake --preset thread-safety >/dev/null
 cmake --build --preset thread-safety -j"$(nproc)"
 

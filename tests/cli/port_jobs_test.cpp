@@ -150,8 +150,8 @@ TEST(ManyPortsView, EveryJsonLineCarriesItsPort) {
     const char* expected[] = {
         R"({"port":"COM\"3\\","event":"phase","t":0.1,"phase":2,"text":"Connecting..."})",
         R"({"port":"/dev/ttyUSB0"})",
-        R"({"port":"COM\"3\\","event":"result","exit_status":139,"outcome":"failed",)"
-        R"j("reason":"the job ended without a result (exit status 139)"})j",
+        (R"({"port":"COM\"3\\","event":"result","exit_status":139,"outcome":"failed",)"
+         R"j("reason":"the job ended without a result (exit status 139)"})j"),
     };
     std::size_t start = 0;
     for (const char* line : expected) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 
 #include "engine/upload_job.h"
 #include "platform/serial_port.h"

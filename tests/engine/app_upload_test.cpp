@@ -192,7 +192,7 @@ TEST_F(SendApplicationTest, ShortReplyEndsAfterTenWholeSeconds) {
 TEST_F(SendApplicationTest, CancelDuringFramesEndsWithoutMessage) {
     UseImage(Bytes(kImage, 7));
     line->Push({'R'});
-    afterFrame = [this](int k, auto& l) {
+    afterFrame = [](int k, auto& l) {
         if (k == 100) {
             ClosePort();
         } else {

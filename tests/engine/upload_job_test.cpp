@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/scripted_device.h"
@@ -305,42 +304,68 @@ TEST_F(UploadJobTest, EraseThatNeverEndsEndsTheJobWithItsMessage) {
     EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
 }
 
+// Message boxes that stay open until the test closes them all, counted as
+// the workers open them.
+class HeldBoxes {
+  public:
+    // On a worker: returns once CloseAll has been called.
+    void Show() {
+        velstro::platform::MutexLock lock(mutex_);
+        ++shown_;
+        changed_.NotifyAll();
+        while (!closed_) changed_.Wait(mutex_);
+    }
+    // False when fewer than `count` boxes were shown by the deadline.
+    bool WaitForShown(int count, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        velstro::platform::MutexLock lock(mutex_);
+        while (shown_ < count) {
+            if (!changed_.WaitUntil(mutex_, deadline)) return shown_ >= count;
+        }
+        return true;
+    }
+    void CloseAll() {
+        {
+            velstro::platform::MutexLock lock(mutex_);
+            closed_ = true;
+        }
+        changed_.NotifyAll();
+    }
+    int shown() {
+        velstro::platform::MutexLock lock(mutex_);
+        return shown_;
+    }
+
+  private:
+    velstro::platform::Mutex mutex_;
+    velstro::platform::CondVar changed_;
+    int shown_ GUARDED_BY(mutex_) = 0;
+    bool closed_ GUARDED_BY(mutex_) = false;
+};
+
 // A worker held by a message box keeps the engine; the next job waits for it
 // instead of running over the same state (its files and its port).
 TEST_F(UploadJobTest, NextJobWaitsForTheEarlierWorker) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool release = false;
-    int boxes = 0;
-    onMessage = [&](const std::string&) {
-        std::unique_lock<std::mutex> lock(m);
-        ++boxes;
-        cv.notify_all();
-        cv.wait(lock, [&] { return release; });
-    };
+    HeldBoxes boxes;
+    onMessage = [&](const std::string&) { boxes.Show(); };
     loaderPath = "/nonexistent/h8s_user.bin";
     Arm();
     std::thread first([&] { UploadThreadProc(&uploader); });
     CRomUploader second;
     std::thread next;
-    {
-        std::unique_lock<std::mutex> lock(m);
-        bool firstBox = cv.wait_for(lock, std::chrono::seconds(10), [&] { return boxes == 1; });
-        EXPECT_TRUE(firstBox) << "expected the first job's box, came " << boxes;
-        if (firstBox) {
-            next = std::thread([&] { UploadThreadProc(&second); });
-            // Nothing marks a worker that waits, only one that does not: a
-            // second box while the first is open. Give it the time it needs.
-            EXPECT_FALSE(cv.wait_for(lock, std::chrono::milliseconds(100), [&] {
-                return boxes > 1;
-            })) << "the second job began while the first still ran";
-        }
-        release = true;
+    const bool firstBox = boxes.WaitForShown(1, std::chrono::seconds(10));
+    EXPECT_TRUE(firstBox) << "expected the first job's box, came " << boxes.shown();
+    if (firstBox) {
+        next = std::thread([&] { UploadThreadProc(&second); });
+        // Nothing marks a worker that waits, only one that does not: a
+        // second box while the first is open. Give it the time it needs.
+        EXPECT_FALSE(boxes.WaitForShown(2, std::chrono::milliseconds(100)))
+            << "the second job began while the first still ran";
     }
-    cv.notify_all();
+    boxes.CloseAll();
     first.join();
     if (next.joinable()) next.join();
-    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(boxes.shown(), 2);
 }
 
 }  // namespace

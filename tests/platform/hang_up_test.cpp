@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <mutex>
 
 #include "engine/upload_job.h"
 #include "platform/serial_port.h"

@@ -29,7 +29,7 @@ void EngineFixture::SetUp() {
     };
     s.showMessage = [this](const std::string& text, platform::MessageKind kind) {
         if (onMessage) onMessage(text);
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         messages_.push_back({text, kind});
     };
     s.endProgram = [this](int code) { endCodes.push_back(code); };
@@ -56,7 +56,7 @@ void EngineFixture::TearDown() {
 }
 
 std::vector<ShownMessage> EngineFixture::Messages() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return messages_;
 }
 

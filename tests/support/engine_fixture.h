@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/services.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/pattern_bytes.h"
@@ -40,8 +40,9 @@ class EngineFixture : public ::testing::Test {
     std::function<void(const std::string&)> onMessage;
 
   private:
-    std::mutex mutex_;
-    std::vector<ShownMessage> messages_;
+    // Workers show messages while the test reads them.
+    platform::Mutex mutex_;
+    std::vector<ShownMessage> messages_ GUARDED_BY(mutex_);
 };
 
 // Writes a file into the test's temporary folder and returns its path.

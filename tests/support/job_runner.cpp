@@ -16,11 +16,11 @@ JobRunner::JobRunner() {
     // The first line is the system's own text; a second one is the port's
     // own words, which differ from driver to driver.
     s.showMessage = [this](const std::string& text, platform::MessageKind) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         messages_.push_back(text.substr(0, text.find('\n')));
     };
     s.endProgram = [this](int) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         messages_.push_back("(end of program)");
     };
     platform::InstallServices(s);
@@ -56,12 +56,12 @@ bool JobRunner::WaitDone(std::chrono::milliseconds timeout) {
 }
 
 std::vector<std::string> JobRunner::Messages() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return messages_;
 }
 
 std::vector<std::string> JobRunner::TakeMessages() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return std::exchange(messages_, {});
 }
 

@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/upload_job.h"
+#include "platform/mutex.h"
 
 namespace velstro::test {
 
@@ -27,8 +27,8 @@ class JobRunner {
   private:
     CRomUploader uploader_;
     std::atomic<bool> done_{true};
-    std::mutex mutex_;
-    std::vector<std::string> messages_;
+    platform::Mutex mutex_;
+    std::vector<std::string> messages_ GUARDED_BY(mutex_);
 };
 
 }  // namespace velstro::test
