@@ -168,6 +168,14 @@ for _ in $(seq 100); do kill -0 "$SIM" 2>/dev/null || break; sleep 0.1; done
 head -c 262144 "$WORK/run/image.bin" | cmp -s - "$WORK/saved-gui.bin" ||
     fail "after velstro.exe's upload the device's flash does not hold the image's first 262144 bytes"
 press "$main" Escape
+wait_gone "$main" || fail "Esc left the main dialog open"
+# start /wait may return before the program it started has ended; the
+# uninstaller cannot delete a program that still runs.
+for _ in $(seq 200); do
+    pgrep -f 'Files.velstro.velstro\.exe' >/dev/null || break
+    sleep 0.1
+done
+pgrep -f 'Files.velstro.velstro\.exe' >/dev/null && fail "velstro.exe still runs 20 s after Esc on its main dialog"
 expect_exit "$APP" 0
 pass "the installed velstro.exe, started from the Start menu, made a whole upload on COM1"
 
