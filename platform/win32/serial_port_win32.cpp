@@ -46,14 +46,9 @@ std::string Reason(DWORD error) {
 // the job, empty when it can; on a refusal the caller puts the saved line
 // back.
 std::string ConfigureLine(HANDLE port, const SavedLine& saved) {
-    DCB dcb{};
-    if (saved.haveState) {
-        dcb = saved.dcb;
-    } else {
-        // No known settings to keep: start from a plain line without flow
-        // control or special characters.
-        dcb.DCBlength = sizeof dcb;
-    }
+    // Without known settings to keep, a plain line without flow control or
+    // special characters is the start.
+    DCB dcb = saved.haveState ? saved.dcb : DCB{};
     MakeDeviceLine(dcb);
     const std::string refused = "the driver did not accept 38400 bit/s 8N1 (";
     if (!::SetCommState(port, &dcb)) return refused + Reason(::GetLastError()) + ")";
