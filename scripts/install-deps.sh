@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     libgtk-3-dev fonts-ipafont-gothic
     xvfb xdotool x11-utils imagemagick openbox wmctrl
