@@ -134,7 +134,7 @@ class CliJob {
         uploader.SetPort(options_.port);
         std::atomic<bool> workerDone{false};
         std::atomic<bool> workerGone{false};
-        if (!platform::StartIdleWorker([&uploader, &workerDone, &workerGone, &signals] {
+        if (!platform::StartWorker([&uploader, &workerDone, &workerGone, &signals] {
                 UploadThreadProc(&uploader);
                 workerDone.store(true);
                 // The job's end is shown at once, not at the next refresh.

@@ -91,7 +91,11 @@ std::time_t ReadClock() {
 }
 
 void WaitSeconds(int n) {
+    const auto& sleepToNextSecond = CurrentServices().sleepToNextSecond;
     std::time_t start_time = ReadClock();
     std::time_t stop_time = ReadClock();
-    while (std::difftime(stop_time, start_time) < n) stop_time = ReadClock();
+    while (std::difftime(stop_time, start_time) < n) {
+        if (sleepToNextSecond) sleepToNextSecond();
+        stop_time = ReadClock();
+    }
 }

@@ -36,8 +36,8 @@ std::string PortFailureReason();
 // no time limit.
 int WaitForByte(std::uint8_t b);
 
-// Spins on the calendar clock until n whole seconds have passed; no sleep,
-// no port access.
+// Waits until the calendar clock has moved on by n whole seconds, asleep in
+// between; no port access.
 void WaitSeconds(int n);
 
 // The calendar clock in whole seconds.

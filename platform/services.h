@@ -22,6 +22,9 @@ struct Services {
     std::function<OpenResult(const std::string& name)> openPort;
     // The calendar clock in whole seconds.
     std::function<std::time_t()> clock;
+    // Blocks until about when clock() next changes. Empty: a wait reads the
+    // clock again at once (a test's clock moves as it is read).
+    std::function<void()> sleepToNextSecond;
     // Shows a message; returns only when the user has dismissed it.
     // May be called from any thread.
     std::function<void(const std::string& text, MessageKind kind)> showMessage;

@@ -4,9 +4,10 @@
 
 namespace velstro::platform {
 
-// Starts a detached thread that runs body at the lowest priority that is still
-// scheduled fairly (nice 19 for that thread alone on Linux). Nobody joins it.
-// Returns false when no thread could be started.
-bool StartIdleWorker(std::function<void()> body);
+// Starts a detached thread that runs body at the program's own priority:
+// a job's waits block in the kernel, so it costs nothing while it waits, and
+// a busy machine must not starve it past the device's time limits. Nobody
+// joins it. Returns false when no thread could be started.
+bool StartWorker(std::function<void()> body);
 
 }  // namespace velstro::platform

@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# Static analysis (clang's thread-safety analysis over the programs, tests and
-# benchmarks; clang-tidy with the project's check list and cppcheck over the
-# program's own sources), and valgrind memcheck over one whole CLI job against
-# the simulated device. Run after a default build.
+# Static analysis (clang-tidy with the project's check list and cppcheck over
+# the program's own sources), and valgrind memcheck over one whole CLI job
+# against the simulated device. Run after the default build and the
+# sanitizers' clang build (scripts/sanitizers.sh), whose compile database
+# clang-tidy reads; that build is also the one that holds every mutex-guarded
+# member to its lock (-Wthread-safety -Werror).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
+clang_build=build/asan
 [ -f "$build/compile_commands.json" ] || { echo "build $build first (scripts/test.sh)"; exit 1; }
+[ -f "$clang_build/compile_commands.json" ] || { echo "build $clang_build first (scripts/sanitizers.sh)"; exit 1; }
 
 sources=$(git ls-files 'engine/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
     | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' -e 'gui/win32/api_values' )
 
-echo "== clang -Wthread-safety: every mutex-guarded member used under its lock, tests and benchmarks too"
-cmake --preset thread-safety >/dev/null
-cmake --build --preset thread-safety -j"$(nproc)"
-
 echo "== clang-tidy"
-printf '%s\n' $sources | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null
+printf '%s\n' $sources | xargs -P "$(nproc)" -n 4 clang-tidy -p "$clang_build" --quiet 2>/dev/null
 
 echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ --inline-suppr \

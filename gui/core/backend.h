@@ -67,9 +67,9 @@ class Backend {
     // The full path of the chosen file, or nothing when cancelled.
     virtual std::optional<std::string> RunFileDialog(const FileDialogRequest& request) = 0;
 
-    // Starts a detached thread running proc(param), at idle priority when
-    // asked for (THREAD_PRIORITY_IDLE or lower); nobody waits for it. False
-    // when none could start. The tests' backend only records the start.
+    // Starts a detached thread running proc(param) at the program's own
+    // priority, whatever is asked for; nobody waits for it. False when none
+    // could start. The tests' backend only records the start.
     virtual bool StartWorker(unsigned int (*proc)(void*), void* param, int priority);
 
     // Ends every running modal loop; later ones end at once.

@@ -20,7 +20,7 @@ bool AfxBeginThread(AFX_THREADPROC proc, void* param, int priority, UINT /*stack
     return CurrentBackend().StartWorker(proc, param, priority);
 }
 
-bool Backend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
+bool Backend::StartWorker(unsigned int (*proc)(void*), void* param, int /*priority*/) {
     // Called by AfxBeginThread on the UI thread: the worker takes the
     // number that it was just given.
     const std::uint64_t number = LastWorkerStarted();
@@ -28,9 +28,9 @@ bool Backend::StartWorker(unsigned int (*proc)(void*), void* param, int priority
         BecomeWorker(number);
         proc(param);
     };
-    if (priority <= THREAD_PRIORITY_IDLE) return platform::StartIdleWorker(std::move(body));
-    std::thread(std::move(body)).detach();
-    return true;
+    // Whatever priority is asked for, the worker runs at the program's own:
+    // at idle priority a busy machine starved it past the device's limits.
+    return platform::StartWorker(std::move(body));
 }
 
 std::uint64_t LastWorkerStarted() {

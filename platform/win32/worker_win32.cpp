@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -8,15 +6,9 @@
 
 namespace velstro::platform {
 
-bool StartIdleWorker(std::function<void()> body) {
+bool StartWorker(std::function<void()> body) {
     try {
-        std::thread worker([body = std::move(body)] {
-            // THREAD_PRIORITY_IDLE: runs when the user-interface thread and
-            // other programs leave the processor free.
-            (void)::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_IDLE);
-            body();
-        });
-        worker.detach();
+        std::thread(std::move(body)).detach();
         return true;
     } catch (const std::system_error&) {
         return false;

@@ -85,4 +85,19 @@ TEST_F(ClockDriven, WaitSecondsZeroReturnsAtOnce) {
     EXPECT_EQ(readings, 2);
 }
 
+// The real clock moves only with time: the wait sleeps to each next second
+// instead of reading the clock over and over, which starved a loaded machine.
+TEST_F(ClockDriven, WaitSecondsSleepsToEachNextSecond) {
+    int sleeps = 0;
+    velstro::platform::Services s = velstro::platform::CurrentServices();
+    s.sleepToNextSecond = [this, &sleeps] {
+        ++sleeps;
+        clock.AdvanceMs(1000 - clock.Ms() % 1000);
+    };
+    velstro::platform::InstallServices(s);
+    WaitSeconds(2);
+    EXPECT_EQ(sleeps, 2) << "expected one sleep per second waited";
+    EXPECT_LE(readings, 4) << "expected no reading of the clock between the sleeps";
+}
+
 }  // namespace

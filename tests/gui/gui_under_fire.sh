@@ -43,8 +43,7 @@ for run in $(seq "$RUNS"); do
     wait_gone "$progress" || fail "Cancel after ${delay_ms} ms did not end the progress dialog"
 
     # A phase cut short may still say so; the box belongs to the worker,
-    # which runs at nice 19 and, on a loaded machine, may take more than a
-    # second to show it.
+    # which, on a loaded machine, may take more than a second to show it.
     box_seen=
     if box=$(timeout 3 bash -c "$(declare -f wait_window); wait_window velstro $MAIN"); then
         press "$box" Return

@@ -37,7 +37,7 @@ void JobRunner::Start(const std::string& port, const std::string& loader,
     uploader_.SetApplicationFiles(image, "");
     uploader_.SetPort(port);
     done_ = false;
-    if (!platform::StartIdleWorker([this] {
+    if (!platform::StartWorker([this] {
             UploadThreadProc(&uploader_);
             done_ = true;
         })) {

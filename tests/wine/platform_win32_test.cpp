@@ -184,11 +184,12 @@ TEST(Win32SerialPorts, EachPortOnceByItsComName) {
     EXPECT_EQ(paths[static_cast<std::size_t>(at("CNCA0"))], "\\\\.\\CNCA0");
 }
 
-TEST(Win32Worker, RunsAtTheIdlePriority) {
+TEST(Win32Worker, RunsAtTheProgramsOwnPriority) {
     std::promise<int> priority;
-    ASSERT_TRUE(StartIdleWorker(
+    ASSERT_TRUE(StartWorker(
         [&priority] { priority.set_value(::GetThreadPriority(::GetCurrentThread())); }));
-    EXPECT_EQ(priority.get_future().get(), THREAD_PRIORITY_IDLE);
+    EXPECT_EQ(priority.get_future().get(), ::GetThreadPriority(::GetCurrentThread()))
+        << "the worker must not run below the program's priority";
 }
 
 // A port as another program may leave it: every kind of flow control, odd
