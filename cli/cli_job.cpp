@@ -210,8 +210,8 @@ class CliJob {
     void ShowMessage(const JobWatch::Event& e) {
         auto [text, detail] = SplitMessage(e.text);
         view_.Message(e.text);
-        if (text == engine::text::kPortOpenError) {
-            // The engine only knows that the open failed; the person needs why.
+        if (text == engine::text::kPortOpenError && detail.empty()) {
+            // The person needs why, also where the message came without it.
             detail = OpenFailureReason();
             if (!detail.empty()) view_.Message(detail);
         }

@@ -283,7 +283,7 @@ TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
     portMissing = true;
     Arm();
     UploadThreadProc(&uploader);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error"});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error\nNo port was chosen."});
     EXPECT_EQ(endCodes, std::vector<int>{1});
     EXPECT_EQ(g_phase.load(), kPhasePortError);
     EXPECT_TRUE(line->written.empty());
