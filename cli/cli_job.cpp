@@ -18,7 +18,6 @@
 #include "cli/progress_view.h"
 #include "cli/terminal_text.h"
 #include "engine/job_files.h"
-#include "engine/messages.h"
 #include "engine/phase_text.h"
 #include "engine/upload_job.h"
 #include "platform/end_signals.h"
@@ -209,12 +208,9 @@ class CliJob {
 
     void ShowMessage(const JobWatch::Event& e) {
         auto [text, detail] = SplitMessage(e.text);
+        // Its second line, when there is one, says why ("Port Open Error"
+        // included: the engine adds the port's reason).
         view_.Message(e.text);
-        if (text == engine::text::kPortOpenError) {
-            // The engine only knows that the open failed; the person needs why.
-            detail = OpenFailureReason();
-            if (!detail.empty()) view_.Message(detail);
-        }
         if (e.messageKind == platform::MessageKind::kWarning) lastFailure_ = detail;
         if (json_) json_->Message(text, e.messageKind, detail, e.when);
     }

@@ -1,11 +1,13 @@
 #include "engine/serial_link.h"
 
 #include <ctime>
+#include <string>
 #include <utility>
 
 #include "engine/job_events.h"
 #include "engine/messages.h"
 #include "engine/upload_job.h"
+#include "platform/open_failure_text.h"
 #include "platform/services.h"
 
 using velstro::platform::CurrentServices;
@@ -16,7 +18,12 @@ bool OpenPort() {
     const auto& services = CurrentServices();
     velstro::platform::OpenResult opened = services.openPort(g_portName);
     if (!opened.port) {
-        ShowJobMessage(velstro::engine::text::kPortOpenError, MessageKind::kWarning);
+        // The reason goes with the message: a program started from a menu
+        // has no standard error to print it on.
+        std::string text = velstro::engine::text::kPortOpenError;
+        const std::string reason = velstro::platform::DescribeOpenFailure(opened);
+        if (!reason.empty()) text += "\n" + reason;
+        ShowJobMessage(text, MessageKind::kWarning);
         SetPhase(kPhasePortError);
         services.endProgram(1);
         return false;

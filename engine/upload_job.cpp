@@ -67,13 +67,29 @@ void CRomUploader::SetApplicationFiles(const std::string& first, const std::stri
     g_appName = second;
 }
 
+namespace {
+
+// A new job shows nothing of the one before: a job refused before the port
+// never sets a phase of its own, and the dialog would go on showing the
+// earlier job's end. Nobody is told: nothing has happened yet.
+void ClearStatus() {
+    g_phase.store(kPhaseIdle, std::memory_order_relaxed);
+    g_progress.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void CRomUploader::SetPort(const std::string& name) {
     g_portName = name;
+    ClearStatus();
     g_jobsArmed.fetch_add(1);
 }
 
 void CRomUploader::Run() {
     std::int64_t job = t_jobNumber >= 0 ? t_jobNumber : g_jobsArmed.load();
+    // Again here: an earlier worker that was still ending when this job was
+    // armed may have written its status since.
+    ClearStatus();
     ResetJobWarnings();
     ResetPortFailure();
     // A job cancelled while it waited behind an earlier one neither reads

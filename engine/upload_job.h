@@ -58,7 +58,8 @@ class CRomUploader {
     void SetLoaderFiles(const std::string& first, const std::string& second);
     void SetApplicationFiles(const std::string& first, const std::string& second);
     // Also arms the job that the next worker runs, so that an Abort that
-    // comes before that worker has opened the port cancels it.
+    // comes before that worker has opened the port cancels it, and sets the
+    // status back to idle with no progress.
     void SetPort(const std::string& name);
 
     // The worker's body: opens the port, runs the phases, closes the port

@@ -50,9 +50,9 @@ void InstallGuiServices() {
     platform::Services services = platform::RealServices();
     services.showMessage = ShowEngineMessage;
     services.endProgram = EndProgramFromAnyThread;
-    // "Port Open Error" says nothing of the reason: standard error does.
-    // The program then ends with 1 even when the user closes the main
-    // dialog before that box.
+    // "Port Open Error" carries its reason on the box's second line; a
+    // terminal that started the program gets it too. The program then ends
+    // with 1 even when the user closes the main dialog before that box.
     services.openPort = [open = services.openPort](const std::string& name) {
         platform::OpenResult result = open(name);
         if (!result.port) {

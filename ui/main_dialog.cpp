@@ -147,6 +147,7 @@ void CMainDlg::OnBrowse() {
     if (myDLG.DoModal() != IDOK) return;
     m_imagePath = myDLG.GetPathName();
     m_imageName = myDLG.GetFileName();
+    m_chosenName = m_imageName;
     m_imageEdit.SetWindowText(m_imageName);
 }
 
@@ -157,6 +158,9 @@ void CMainDlg::OnStart() {
     m_imageEdit.GetWindowText(testbuff);
     const bool imageMissing = testbuff.empty();
     if (!imageMissing) m_imageName = testbuff;
+    // A name typed over the chosen one is what the user now means; the box
+    // must never show one file while the device gets another.
+    const std::string imagePath = testbuff == m_chosenName ? m_imagePath : std::string();
 
     std::string port;
     m_portCombo.GetWindowText(testbuff);
@@ -169,7 +173,7 @@ void CMainDlg::OnStart() {
 
     CcheckBox checkBox;
     checkBox.SetLoaderFiles(m_loaderAltName, m_loaderName);
-    checkBox.SetApplicationFiles(m_imagePath, m_imageName);
+    checkBox.SetApplicationFiles(imagePath, m_imageName);
     checkBox.SetPort(port);
     checkBox.DoModal();
 }

@@ -34,5 +34,8 @@ class CMainDlg : public velstro::gui::CDialog {
     std::string m_loaderAltName;  // nothing writes it: the loader's name is fixed
     std::string m_imageName;
     std::string m_imagePath;  // empty until a file is chosen in the file dialog
+    // The name the file dialog put in the edit box: m_imagePath stands for
+    // the image only while the box still shows it.
+    std::string m_chosenName;
     velstro::gui::CComboBox m_portCombo;
 };

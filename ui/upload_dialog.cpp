@@ -118,7 +118,9 @@ void CcheckBox::OnUploadTimer(UINT_PTR nIDEvent) {
 }
 
 void CcheckBox::ShowPhase(int phase) {
-    const char* text = PhaseText(phase);
+    // Idle is this job's own start, which an earlier job's last status read
+    // just before it may have covered: it looks as right after OK.
+    const char* text = phase == kPhaseIdle ? kConnecting : PhaseText(phase);
     if (text == nullptr) return;
     m_phaseText.SetWindowText(text);
     if (phase != kPhaseFinished) {

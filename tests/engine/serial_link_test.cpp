@@ -4,6 +4,8 @@
 
 #include "engine/messages.h"
 #include "engine/upload_job.h"
+#include "platform/open_failure_text.h"
+#include "platform/services.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -51,11 +53,51 @@ TEST_F(SerialLinkTest, PortThatCannotBeOpenedEndsTheProgram) {
         EXPECT_EQ(g_phase.load(), kPhaseFinished) << "phase 0 only after the box is dismissed";
     };
     EXPECT_FALSE(OpenPort());
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error"});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error\nNo port was chosen."});
     EXPECT_EQ(Messages()[0].kind, velstro::platform::MessageKind::kWarning);
     EXPECT_EQ(g_phase.load(), kPhasePortError);
     EXPECT_EQ(endCodes, std::vector<int>{1});
     EXPECT_EQ(g_portOpen.load(), 0);
+}
+
+// The message itself says why, under the system's text: a desktop program
+// started from a menu has no standard error to read it on. (The reasons'
+// wording per system is the platform's, tested there.)
+TEST_F(SerialLinkTest, PortOpenErrorCarriesTheReasonOnItsSecondLine) {
+    using velstro::platform::OpenFailure;
+    struct Case {
+        const char* name;
+        OpenFailure failure;
+        std::string path;
+        bool hasReason;
+    };
+    const Case cases[] = {
+        {"no port chosen", OpenFailure::kNoSuchPort, "", true},
+        {"no such port", OpenFailure::kNoSuchPort, "/dev/ttyS4", true},
+        {"held elsewhere", OpenFailure::kBusy, "/dev/ttyUSB0", true},
+        {"an opener that gives no reason", OpenFailure::kNone, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velstro::platform::OpenResult failed;
+        failed.failure = c.failure;
+        failed.path = c.path;
+        const std::string reason = velstro::platform::DescribeOpenFailure(failed);
+        ASSERT_EQ(!reason.empty(), c.hasReason) << "reason: " << reason;
+        velstro::platform::Services s = velstro::platform::CurrentServices();
+        s.openPort = [&c](const std::string&) {
+            velstro::platform::OpenResult r;
+            r.failure = c.failure;
+            r.path = c.path;
+            return r;
+        };
+        velstro::platform::InstallServices(s);
+        const std::size_t before = Messages().size();
+        EXPECT_FALSE(OpenPort());
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_EQ(Messages().back().text,
+                  c.hasReason ? "Port Open Error\n" + reason : std::string("Port Open Error"));
+    }
 }
 
 class ClockDriven : public velstro::test::EngineFixture {

@@ -187,35 +187,63 @@ TEST_F(UploadJobTest, AbortAfterTheJobChangesNothingForTheNext) {
     EXPECT_EQ(device->job().framesReceived, 512);
 }
 
-TEST_F(UploadJobTest, SecondJobShowsTheFirstJobsEndUntilItSynchronises) {
-    Arm();
-    UploadThreadProc(&uploader);
-    ASSERT_EQ(g_progress.load(), 9728);
-
-    line = std::make_shared<velstro::test::ScriptedLine>();
-    line->clock = &clock;
-    line->idleReadsBeforeFailure = 5;  // a device that never answers
-    Arm();
-    std::vector<std::pair<int, int>> status;
-    auto record = [&] {
-        int progress = 0;
-        int phase = uploader.GetStatus(progress);
-        status.emplace_back(phase, progress);
+// A new job's status starts idle with no progress: a job that ends before
+// its first phase (a refused file) would otherwise go on showing the end of
+// the job before it.
+TEST_F(UploadJobTest, SecondJobShowsNothingOfTheFirst) {
+    struct Case {
+        const char* name;
+        int earlierPhase, earlierProgress;  // where the job before stopped
+        bool imageMissing;                  // the new job ends before the port
     };
-    velstro::platform::Services s = velstro::platform::CurrentServices();
-    auto open = s.openPort;
-    s.openPort = [&, open](const std::string& name) {
+    const Case cases[] = {
+        {"after a finished job, a refused image", kPhaseFinished, 9728, true},
+        {"after a cancelled upload, a refused image", kPhaseSendingApplication, 2000, true},
+        {"after a finished job, a silent device", kPhaseFinished, 9728, false},
+    };
+    const velstro::platform::Services fixtureServices = velstro::platform::CurrentServices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_phase = c.earlierPhase;
+        g_progress = c.earlierProgress;
+        line = std::make_shared<velstro::test::ScriptedLine>();
+        line->clock = &clock;
+        line->idleReadsBeforeFailure = 5;  // a device that never answers
+        Arm();                             // as the dialog's OK does, before the worker starts
+        if (c.imageMissing) uploader.SetApplicationFiles("/nonexistent/app.bin", "");
+
+        std::vector<std::pair<int, int>> status;
+        auto record = [&] {
+            int progress = 0;
+            int phase = uploader.GetStatus(progress);
+            status.emplace_back(phase, progress);
+        };
         record();
-        return open(name);
-    };
-    velstro::platform::InstallServices(s);
-    line->beforeRead = [&](auto&) { record(); };
-    line->onWrite = nullptr;
+        velstro::platform::Services s = fixtureServices;
+        auto open = s.openPort;
+        s.openPort = [&, open](const std::string& name) {
+            record();
+            return open(name);
+        };
+        velstro::platform::InstallServices(s);
+        line->beforeRead = [&](auto&) { record(); };
+        line->onWrite = nullptr;
 
-    UploadThreadProc(&uploader);
-    ASSERT_GE(status.size(), 2u);
-    EXPECT_EQ(status[0], std::make_pair(9, 9728));
-    EXPECT_EQ(status[1], std::make_pair(2, 9728));
+        UploadThreadProc(&uploader);
+        record();
+        ASSERT_GE(status.size(), 2u);
+        EXPECT_EQ(status.front(), std::make_pair(int{kPhaseIdle}, 0)) << "right after arming";
+        for (const auto& [phase, progress] : status) {
+            EXPECT_NE(phase, c.earlierPhase) << "the earlier job's phase was read";
+            EXPECT_NE(progress, c.earlierProgress) << "the earlier job's progress was read";
+        }
+        if (c.imageMissing) {
+            EXPECT_EQ(status.back(), std::make_pair(int{kPhaseIdle}, 0)) << "after the refusal";
+        } else {
+            EXPECT_EQ(status[1], std::make_pair(int{kPhaseIdle}, 0)) << "at the port's open";
+            EXPECT_EQ(status[2], std::make_pair(int{kPhaseSynchronising}, 0));
+        }
+    }
 }
 
 // A file that cannot be sent is found before the port is opened: the
@@ -283,7 +311,7 @@ TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
     portMissing = true;
     Arm();
     UploadThreadProc(&uploader);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error"});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error\nNo port was chosen."});
     EXPECT_EQ(endCodes, std::vector<int>{1});
     EXPECT_EQ(g_phase.load(), kPhasePortError);
     EXPECT_TRUE(line->written.empty());

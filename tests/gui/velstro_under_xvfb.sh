@@ -1,9 +1,10 @@
 #!/bin/bash
 # The desktop program in a real X server (Xvfb), driven like a user with
 # xdotool: --help and --version without a display, one whole upload against
-# velstro-devsim, a run without a port, an image chosen in the file dialog
-# by a name that is not UTF-8, a second job behind the first job's box, the
-# main dialog closed under "Port Open Error", and SIGTERM during a job.
+# velstro-devsim, a name typed over a chosen file, a run without a port, an
+# image chosen in the file dialog by a name that is not UTF-8, a second job
+# behind the first job's box, the main dialog closed under "Port Open Error",
+# and SIGTERM during a job.
 # Screenshots of the dialogs go to the output folder.
 #
 # Usage: velstro_under_xvfb.sh VELSTRO DEVSIM OUTPUT_DIR
@@ -89,6 +90,38 @@ head -c 262144 "$WORK/run/image.bin" >"$WORK/expected.bin"
 cmp "$WORK/saved.bin" "$WORK/expected.bin" ||
     fail "the device holds other bytes than the image's first 262,144"
 echo "the device holds the image's first 262,144 bytes"
+
+echo "--- a name typed over the chosen file is the image the device gets"
+head -c 262144 /dev/urandom >"$WORK/run/other.bin"
+start_devsim --as COM1 --save "$WORK/saved-typed.bin" --once --echo-delay-ms 1
+start_velstro "$WORK" "$WORK/velstro6.log"
+main=$MAIN
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_APP_PROGRAM" # Application Program
+chooser=$(wait_window Open) || fail "Application Program opened no file dialog"
+press "$chooser" ctrl+l
+xdotool type --delay 10 "$WORK/run/image.bin"
+wait_drawn "$chooser" || fail "the file dialog did not settle after the typed location"
+press "$chooser" Return
+wait_gone "$chooser" || fail "the file dialog stayed open"
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDC_IMAGE_NAME"
+xdotool key ctrl+a
+xdotool type --delay 10 other.bin        # over the chosen image.bin
+press "$main" Tab
+press "$main" Down                       # COM1
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDOK" # Start
+progress=$(wait_window Dialog) || fail "Start opened no progress dialog"
+click_control "$progress" "$IDD_CHECKBOX" "$IDOK" # OK
+box=$(wait_window velstro "$main") || fail "no completion box appeared"
+press "$box" Return
+wait_gone "$box" || fail "the completion box stayed"
+press "$progress" Escape
+wait_gone "$progress" || fail "Cancel did not end the progress dialog"
+click_control "$main" "$IDD_VELSTRO_DIALOG" "$IDCANCEL"
+expect_exit "$APP" 0
+reap "$SIM" || fail "velstro-devsim saw no complete job: $(cat "$WORK/devsim.out")"
+cmp -s "$WORK/saved-typed.bin" "$WORK/run/other.bin" ||
+    fail "the device holds other bytes than other.bin's, the name in the edit box"
+echo "the device holds the typed file's bytes"
 
 echo "--- no port chosen: Port Open Error ends the program with 1"
 start_velstro "$WORK/run" "$WORK/velstro2.log"

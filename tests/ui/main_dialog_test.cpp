@@ -208,13 +208,19 @@ TEST_F(MainDialogTest, StartHandsTheNamesToTheJob) {
         const char* typed;       // nullptr: the edit box is left as it is
         const char* port;        // nullptr: no port is picked
         const char* expectedAppName;
+        bool chosenPathFirst;  // the chosen file's full path is opened first
     };
     const Case cases[] = {
-        {"typed name only", nullptr, "typed.bin", "COM3", "typed.bin"},
-        {"typed name with folder", nullptr, "sub/typed.bin", "COM8", "sub/typed.bin"},
-        {"chosen file", "chosen.bin", nullptr, "COM1", "chosen.bin"},
-        {"chosen, then another name typed", "chosen.bin", "other.bin", "COM2", "other.bin"},
-        {"no port picked", nullptr, "typed.bin", nullptr, "typed.bin"},
+        {"typed name only", nullptr, "typed.bin", "COM3", "typed.bin", false},
+        {"typed name with folder", nullptr, "sub/typed.bin", "COM8", "sub/typed.bin", false},
+        {"chosen file", "chosen.bin", nullptr, "COM1", "chosen.bin", true},
+        {"chosen, then its own name typed again", "chosen.bin", "chosen.bin", "COM1", "chosen.bin",
+         true},
+        // Once the box shows another name, that name is the image.
+        {"chosen, then another name typed", "chosen.bin", "other.bin", "COM2", "other.bin", false},
+        {"chosen, then the name in other letter case", "chosen.bin", "Chosen.BIN", "COM2",
+         "Chosen.BIN", false},
+        {"no port picked", nullptr, "typed.bin", nullptr, "typed.bin", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +241,7 @@ TEST_F(MainDialogTest, StartHandsTheNamesToTheJob) {
 
         EXPECT_EQ(g_loaderAltName, "");
         EXPECT_EQ(g_loaderName, "h8s_user.bin");
-        EXPECT_EQ(g_appPath, chosenPath) << "a chosen file's full path is opened first";
+        EXPECT_EQ(g_appPath, c.chosenPathFirst ? chosenPath : "");
         EXPECT_EQ(g_appName, c.expectedAppName);
         EXPECT_EQ(g_portName, c.port != nullptr ? c.port : "");
     }

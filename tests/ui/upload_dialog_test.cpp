@@ -170,6 +170,24 @@ TEST_F(UploadDialogTest, ShowsOnlyThePhasesItSeesInTheirOrder) {
                                         "Erase :", "Uploading  : ", "Upload Finished"}));
 }
 
+// An earlier job still ending may write its status after this job was
+// armed; this job's worker then sets it back to idle, which the dialog shows
+// as its own start.
+TEST_F(UploadDialogTest, IdleAfterAnotherPhaseShowsTheStartAgain) {
+    backend.Click(IDOK);
+    backend.Inspect([] { Job(kPhaseFinished, 9728); }).Tick(2);
+    backend.Inspect([&] {
+        BarLog().clear();
+        Job(kPhaseIdle, 0);
+    });
+    backend.Tick().Inspect([&] {
+        EXPECT_EQ(Top().GetText(IDC_PHASE), "Connecting...");
+        EXPECT_EQ(BarLog(), (std::vector<std::string>{"SetRange(0,10000)", "SetPos(0)"}));
+    });
+    backend.Click(IDCANCEL);
+    RunDialog();
+}
+
 TEST_F(UploadDialogTest, EveryCancelClosesTheJobsPortAndEndsTheDialog) {
     using Step = void (*)(velstro::gui::scripted::ScriptedBackend&);
     const std::pair<const char*, Step> ways[] = {
