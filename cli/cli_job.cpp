@@ -199,6 +199,9 @@ class CliJob {
                 if (json_ && PhaseText(e.phase) != nullptr) json_->Phase(e.phase, e.when);
                 meter_.emplace(watch_->LoaderLength());
                 hinted_ = false;
+            } else if (e.kind == JobWatch::Event::Kind::kNotice) {
+                view_.Message(e.text);
+                if (json_) json_->Warning(e.text, e.when);
             } else {
                 ShowMessage(e);
             }

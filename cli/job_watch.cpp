@@ -31,6 +31,16 @@ void JobWatch::OnJobFiles(std::size_t loaderBytes, std::size_t) {
     loaderLength_.store(static_cast<std::int64_t>(loaderBytes));
 }
 
+void JobWatch::OnNotice(const std::string& text) {
+    Event e;
+    e.kind = Event::Kind::kNotice;
+    e.when = Clock::now();
+    e.phase = phase_.load();
+    e.text = text;
+    platform::MutexLock lock(mutex_);
+    events_.push_back(std::move(e));
+}
+
 void JobWatch::OnPhase(int phase) {
     auto now = Clock::now();
     lastAnswer_.store(now.time_since_epoch().count());

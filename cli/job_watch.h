@@ -22,11 +22,11 @@ class JobWatch final : public platform::JobObserver {
     using Clock = std::chrono::steady_clock;
 
     struct Event {
-        enum class Kind { kPhase, kMessage };
+        enum class Kind { kPhase, kMessage, kNotice };
         Kind kind = Kind::kPhase;
         Clock::time_point when;
         int phase = 0;
-        std::string text;  // a message's text (a second line says more)
+        std::string text;  // a message's or a notice's text (a second line says more)
         platform::MessageKind messageKind = platform::MessageKind::kWarning;
     };
 
@@ -35,6 +35,7 @@ class JobWatch final : public platform::JobObserver {
     // Worker side.
     void OnPortOpened(const std::string& path, const std::string& settings) override;
     void OnJobFiles(std::size_t loaderBytes, std::size_t imageBytes) override;
+    void OnNotice(const std::string& text) override;
     void OnPhase(int phase) override;
     void OnProgress(int progress) override;
     void OnWritten(const std::uint8_t* data, std::size_t count) override;

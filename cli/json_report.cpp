@@ -75,6 +75,12 @@ void JsonReport::Hint(int phase, const std::string& text) {
                     .Text());
 }
 
+void JsonReport::Warning(const std::string& text, Clock::time_point when) {
+    platform::MutexLock lock(mutex_);
+    WriteLocked(
+        JsonObject().Add("event", "warning").Add("t", SecondsAt(when), 3).Add("text", text).Text());
+}
+
 void JsonReport::Result(int exitStatus, const std::string& outcome, const std::string& reason,
                         const std::string& signal) {
     platform::MutexLock lock(mutex_);

@@ -18,6 +18,7 @@ namespace velstro::cli {
 //    "unit":"bytes","per_second":1800.5,"seconds_left":1.3}
 //   {"event":"message","t":70.2,"kind":"information","text":"UPLOAD  COMPLEATED !"}
 //   {"event":"hint","t":5.1,"phase":2,"text":"No answer from the device for 5 s ..."}
+//   {"event":"warning","t":0.002,"text":"app.bin: 40,960 bytes; the other ..."}
 //   {"event":"result","t":70.3,"exit_status":0,"outcome":"done"}
 // Phases and messages carry the time the engine told them. Progress comes at
 // most ten times a second; "per_second" and "seconds_left" only once known.
@@ -35,6 +36,8 @@ class JsonReport {
     void Message(const std::string& text, platform::MessageKind kind, const std::string& detail,
                  Clock::time_point when);
     void Hint(int phase, const std::string& text);
+    // Something the job goes on despite, told when the engine told it.
+    void Warning(const std::string& text, Clock::time_point when);
     // outcome: "done", "port-error", "usage", "failed", "timeout" or
     // "interrupted"; reason: why, when there is more to say than the
     // messages said; signal: the name of the signal that ended the job.

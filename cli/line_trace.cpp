@@ -54,6 +54,10 @@ void LineTrace::OnJobFiles(std::size_t loaderBytes, std::size_t imageBytes) {
         std::to_string(imageBytes) + " bytes");
 }
 
+void LineTrace::OnNotice(const std::string& text) {
+    Add(Stamp() + "warning: " + ShownText(text, false));
+}
+
 void LineTrace::OnPhase(int phase) {
     const char* text = PhaseText(phase);
     Add(Stamp() + "phase " + std::to_string(phase) +

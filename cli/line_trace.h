@@ -29,6 +29,7 @@ class LineTrace final : public platform::JobObserver {
 
     void OnPortOpened(const std::string& path, const std::string& settings) override;
     void OnJobFiles(std::size_t loaderBytes, std::size_t imageBytes) override;
+    void OnNotice(const std::string& text) override;
     void OnPhase(int phase) override;
     void OnWritten(const std::uint8_t* data, std::size_t count) override;
     void OnRead(std::uint8_t byte) override;

@@ -21,6 +21,9 @@ class Observers final : public platform::JobObserver {
     void OnJobFiles(std::size_t loaderBytes, std::size_t imageBytes) override {
         for (auto& o : all_) o->OnJobFiles(loaderBytes, imageBytes);
     }
+    void OnNotice(const std::string& text) override {
+        for (auto& o : all_) o->OnNotice(text);
+    }
     void OnPhase(int phase) override {
         for (auto& o : all_) o->OnPhase(phase);
     }

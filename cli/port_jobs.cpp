@@ -58,7 +58,7 @@ std::string ApplyJobLine(PortJob& job, const std::string& line) {
             NoteFailure(job, detail.empty() ? text : text + ": " + detail);
         }
         return detail.empty() ? text : text + "\n" + detail;
-    } else if (event == "hint") {
+    } else if (event == "hint" || event == "warning") {
         return Text(o, "text");
     } else if (event == "result") {
         job.ended = true;

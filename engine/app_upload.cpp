@@ -1,6 +1,5 @@
 #include "engine/app_upload.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -75,8 +74,6 @@ int ReadReply(std::array<std::uint8_t, 10>& r_sam) {
 int SendApplication() {
     std::array<std::uint8_t, 10> s_i{};
     std::array<std::uint8_t, 10> r_sam{};
-    // Zeroed once: an image shorter than a block shows zeros where it ends.
-    std::array<std::uint8_t, 4096> buff{};
 
     SetPhase(kPhaseSendingApplication);
     s_i[0] = 0;
@@ -88,15 +85,15 @@ int SendApplication() {
         if (got == ReadOutcome::kByte && s_i[0] == kReady) break;
     }
 
-    // Read whole before the port was opened.
+    // Read whole before the port was opened: always the whole flash, a short
+    // raw image already followed by erased bytes, so no block ever carries
+    // bytes the file did not give.
     const std::vector<std::uint8_t>& image = JobImage();
     std::size_t offset = 0;
-    // As a read of the file would: up to count bytes from where the last
-    // stopped; past the end nothing, and buff keeps what it held.
-    auto readImage = [&](std::size_t count) {
-        std::size_t n = std::min(count, image.size() - offset);
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(offset), n, buff.begin());
-        offset += n;
+    auto nextBytes = [&](std::size_t count) {
+        const std::uint8_t* at = image.data() + offset;
+        offset += count;
+        return at;
     };
 
     int trans_cnt = kImageSize / kBlockSize;
@@ -113,13 +110,11 @@ int SendApplication() {
     for (int block = 1; block <= trans_cnt; ++block) {
         AddProgress(step);
         if (block < trans_cnt) {
-            // Past the end of the file buff keeps what it held, and that goes.
-            readImage(kBlockSize);
-            if (!SendBlock(buff.data(), 0, block, 0, 0)) return kPhaseFailed;
+            if (!SendBlock(nextBytes(kBlockSize), 0, block, 0, 0)) return kPhaseFailed;
             if (WaitGoAhead(checksumIndex, s_i[0]) == kPhaseFailed) return kPhaseFailed;
         } else {
-            readImage(static_cast<std::size_t>(l_rom_cnt));
-            if (!SendBlock(buff.data(), 0, block, 1, l_rom_cnt)) return kPhaseFailed;
+            const std::uint8_t* last = nextBytes(static_cast<std::size_t>(l_rom_cnt));
+            if (!SendBlock(last, 0, block, 1, l_rom_cnt)) return kPhaseFailed;
             if (ReadReply(r_sam) == kPhaseFailed) return kPhaseFailed;
             break;
         }

@@ -159,8 +159,8 @@ const std::string& PickName(const std::string& first, const std::string& second)
     return first.empty() ? second : first;
 }
 
-int OpenJobFile(const std::string& name) {
-    int fd = velstro::platform::OpenFileForReading(name);
+int OpenJobFile(const std::string& name, std::string& reason) {
+    int fd = velstro::platform::OpenFileForReading(name, reason);
     if (fd >= 0) g_jobFiles.push_back(fd);
     return fd;
 }

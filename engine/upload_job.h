@@ -87,8 +87,8 @@ void RunPhases();
 const std::string& PickName(const std::string& first, const std::string& second);
 
 // Files the phases open are recorded here and closed at the end of the job,
-// whatever path the job took.
-int OpenJobFile(const std::string& name);
+// whatever path the job took. A failed open gives -1 and says why in reason.
+int OpenJobFile(const std::string& name, std::string& reason);
 void CloseJobFile(int fd);
 void CloseAllJobFiles();
 

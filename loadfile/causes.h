@@ -4,6 +4,9 @@
 // name and line number.
 namespace velstro::loadfile::cause {
 
+// A line that does not even begin with the format's record mark: a comment,
+// a blank before the mark, a lower-case mark, a missing ':'.
+inline constexpr const char* kNotRecord = "not a record";
 inline constexpr const char* kMalformedLine = "malformed line";
 inline constexpr const char* kChecksumWrong = "checksum wrong";
 inline constexpr const char* kUnknownRecord = "unknown record type";

@@ -66,8 +66,9 @@ LoadResult ReadIhex(std::span<const std::uint8_t> contents) {
     std::size_t endLine = 0;
     while (lines.Next()) {
         const std::string_view text = lines.text();
-        if (text.empty()) continue;
+        if (IsBlankLine(text)) continue;
         if (endLine != 0) return Refused(Format::kIhex, lines.number(), cause::kAfterEnd);
+        if (text[0] != ':') return Refused(Format::kIhex, lines.number(), cause::kNotRecord);
         const int n = Frame(text, bytes);
         if (n < 0) return Refused(Format::kIhex, lines.number(), cause::kMalformedLine);
         unsigned sum = 0;

@@ -1,17 +1,43 @@
 #include "loadfile/load_image.h"
 
 #include <algorithm>
+#include <iterator>
 
-#include "loadfile/hex_digits.h"
 #include "loadfile/readers.h"
 #include "loadfile/text_lines.h"
 
 namespace velstro::loadfile {
 namespace {
 
-bool IsPlainText(std::span<const std::uint8_t> contents) {
+constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+constexpr std::uint8_t kDosEndOfFile = 0x1A;
+
+bool IsLineSpace(std::uint8_t c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The part of the contents that a load file's reader takes: after a UTF-8
+// byte-order mark (Windows editors write one first), and before a DOS
+// end-of-file mark that nothing but blanks and line ends follow.
+std::span<const std::uint8_t> TextOf(std::span<const std::uint8_t> contents) {
+    if (contents.size() >= sizeof kByteOrderMark &&
+        std::equal(std::begin(kByteOrderMark), std::end(kByteOrderMark), contents.begin())) {
+        contents = contents.subspan(sizeof kByteOrderMark);
+    }
+    std::size_t end = contents.size();
+    for (std::size_t i = contents.size();
+         i > 0 && (IsLineSpace(contents[i - 1]) || contents[i - 1] == kDosEndOfFile); --i) {
+        if (contents[i - 1] == kDosEndOfFile) end = i - 1;
+    }
+    return contents.first(end);
+}
+
+// Text in any encoding: no control character but the line's own. A device
+// image is never text: its vector table starts with zero bytes.
+bool IsText(std::span<const std::uint8_t> contents) {
     return std::all_of(contents.begin(), contents.end(), [](std::uint8_t c) {
-        return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+        return (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
+               c == '\f';
     });
 }
 
@@ -27,31 +53,31 @@ LoadResult Refused(Format format, std::size_t line, const char* why) {
 }
 
 Format DetectFormat(std::span<const std::uint8_t> contents) {
-    TextLines lines(contents);
-    if (!lines.Next()) return Format::kBinary;
-    const std::string_view first = lines.text();
-    if (IsSrecRecord(first)) return Format::kSrec;
-    if (IsIhexRecord(first)) return Format::kIhex;
-    // A damaged first line, or blank lines before it: plain text that starts
-    // as a load file does is one, to be refused with its cause rather than
-    // flashed as it stands.
-    if (!IsPlainText(contents)) return Format::kBinary;
-    std::string_view line = first;
-    while (line.empty() && lines.Next()) line = lines.text();
-    if (line.size() >= 2 && IsHexDigit(line[1])) {
-        if (line[0] == 'S') return Format::kSrec;
-        if (line[0] == ':') return Format::kIhex;
+    if (contents.empty()) return Format::kBinary;
+    const std::span<const std::uint8_t> text = TextOf(contents);
+    TextLines lines(text);
+    if (lines.Next()) {
+        if (IsSrecRecord(lines.text())) return Format::kSrec;
+        if (IsIhexRecord(lines.text())) return Format::kIhex;
     }
-    return Format::kBinary;
+    if (!IsText(text)) return Format::kBinary;
+    // Text is never flashed as it stands: it is read as the load file it
+    // begins as, and refused at its first line that is no record.
+    TextLines first(text);
+    while (first.Next()) {
+        if (IsBlankLine(first.text())) continue;
+        return first.text()[0] == ':' ? Format::kIhex : Format::kSrec;
+    }
+    return Format::kSrec;
 }
 
 LoadResult LoadImage(std::span<const std::uint8_t> contents, Format format) {
     if (format == Format::kAuto) format = DetectFormat(contents);
     switch (format) {
         case Format::kSrec:
-            return ReadSrec(contents);
+            return ReadSrec(TextOf(contents));
         case Format::kIhex:
-            return ReadIhex(contents);
+            return ReadIhex(TextOf(contents));
         default: {
             LoadResult result;
             result.ok = true;

@@ -33,13 +33,17 @@ struct LoadResult {
 };
 
 // The format the contents are written in. An S-record or Intel HEX file is
-// recognised by its first line parsing as a record (its checksum aside), or,
-// when that line is damaged, by the whole file being plain text that starts as
-// such a file does; no device image is plain text, as its vector table holds
-// zero bytes. Anything else is a raw binary.
+// recognised by its first line parsing as a record (its checksum aside). Any
+// other text is read as the load file it begins as (Intel HEX when its first
+// line that is not blank begins with ':', else S-record), so that it is
+// refused at its first line that is no record: no device image is text, as
+// its vector table holds zero bytes. Anything else is a raw binary. A UTF-8
+// byte-order mark before the first line and a DOS end-of-file mark after the
+// last are no part of the text.
 Format DetectFormat(std::span<const std::uint8_t> contents);
 
-// Reads the contents in the given format (kAuto: as recognised).
+// Reads the contents in the given format (kAuto: as recognised). A raw
+// binary is taken byte for byte, whatever it begins or ends with.
 LoadResult LoadImage(std::span<const std::uint8_t> contents, Format format);
 
 // "bin", "srec" or "ihex"; nothing for any other name.

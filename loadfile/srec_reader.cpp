@@ -66,14 +66,19 @@ LoadResult ReadSrec(std::span<const std::uint8_t> contents) {
     RecordBytes bytes;
     std::uint32_t dataRecords = 0;
     std::size_t endLine = 0;
+    // A correct count as the last record also ends a file: srec_cat writes no
+    // start record unless asked for one, and its count proves the file whole.
+    bool endsWithCount = false;
     while (lines.Next()) {
         const std::string_view text = lines.text();
-        if (text.empty()) continue;
+        if (IsBlankLine(text)) continue;
         if (endLine != 0) return Refused(Format::kSrec, lines.number(), cause::kAfterEnd);
+        if (text[0] != 'S') return Refused(Format::kSrec, lines.number(), cause::kNotRecord);
         Record record;
         if (const char* why = Parse(text, bytes, record)) {
             return Refused(Format::kSrec, lines.number(), why);
         }
+        endsWithCount = record.type == 5 || record.type == 6;
         switch (record.type) {
             case 1:
             case 2:
@@ -105,7 +110,9 @@ LoadResult ReadSrec(std::span<const std::uint8_t> contents) {
     if (!image.any_byte()) {
         return Refused(Format::kSrec, endLine != 0 ? endLine : lines.number(), cause::kNoData);
     }
-    if (endLine == 0) return Refused(Format::kSrec, lines.number(), cause::kNoEnd);
+    if (endLine == 0 && !endsWithCount) {
+        return Refused(Format::kSrec, lines.number(), cause::kNoEnd);
+    }
     LoadResult result;
     result.ok = true;
     result.format = Format::kSrec;

@@ -38,4 +38,10 @@ class TextLines {
     std::size_t number_ = 0;
 };
 
+// A line of nothing but blanks says nothing; readers pass over it as over an
+// empty one.
+inline bool IsBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 }  // namespace velstro::loadfile

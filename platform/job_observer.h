@@ -28,6 +28,9 @@ class JobObserver {
         (void)loaderBytes;
         (void)imageBytes;
     }
+    // Something the person should know that stops nothing and asks nothing
+    // (a short image's rest stays erased): one line, never a message box.
+    virtual void OnNotice(const std::string& text) { (void)text; }
     virtual void OnPhase(int phase) { (void)phase; }
     virtual void OnProgress(int progress) { (void)progress; }
     // Bytes the port has taken, in order.

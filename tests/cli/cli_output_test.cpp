@@ -9,19 +9,20 @@
 #include <map>
 #include <sstream>
 
-#include "platform/port_names.h"
 #include "cli/json_read.h"
+#include "platform/port_names.h"
 #include "platform/posix/port_alias_directory.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/scoped_runtime_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using velstro::test::ChildProcess;
 using velstro::cli::JsonMembers;
+using velstro::test::ChildProcess;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -125,7 +126,10 @@ TEST_F(CliOutput, JsonEndsFailedJobsWithTheirStatusAndMessage) {
         {"missing port", "/dev/velstro-no-such-port", imagePath, 1, "port-error",
          "error: Port Open Error", "No such port: /dev/velstro-no-such-port"},
         {"missing image", port, "/nonexistent/app.bin", 3, "failed",
-         "error: Can not open file : Application Program", ""},
+         "error: Can not open file : Application Program",
+         "/nonexistent/app.bin: No such file or directory"},
+        {"empty image", port, velstro::test::WriteTempFile("empty-app.bin", {}), 3, "failed",
+         "error: Can not open file : Application Program", "empty-app.bin: the file is empty"},
     };
     for (const auto& c : cases) {
         port = c.port;
@@ -146,6 +150,36 @@ TEST_F(CliOutput, JsonEndsFailedJobsWithTheirStatusAndMessage) {
                 << c.what << ": " << out;
         }
     }
+}
+
+// A short raw image goes with erased flash after it, and the person is told
+// on a line of their own, in --json as a warning; the job still succeeds.
+TEST_F(CliOutput, ShortImageIsToldAndFollowedByErasedFlash) {
+    image = velstro::test::PatternBytes(40960, 7);
+    image[0] = 0x00;  // a vector table, as every device image has
+    StartDevice();
+    const std::string told =
+        imagePath + ": 40,960 bytes; the other 221,184 bytes of the flash stay erased (0xFF)";
+    EXPECT_EQ(Run({"--json", "--port", port, "--loader", loaderPath, "--image", imagePath}), 0)
+        << err;
+    std::vector<std::string> warnings;
+    for (const auto& o : JsonLines()) {
+        if (Text(o, "event") == "warning") warnings.push_back(Text(o, "text"));
+    }
+    EXPECT_EQ(warnings, std::vector<std::string>{told}) << out;
+    auto job = EndedJob();
+    EXPECT_TRUE(job.completed());
+    EXPECT_TRUE(job.flash == ExpectedFlash()) << "expected the image and then 0xFF";
+
+    device->Stop();
+    device.reset();
+    StartDevice();
+    EXPECT_EQ(Run({"--quiet", "--port", port, "--loader", loaderPath, "--image", imagePath}), 0)
+        << err;
+    auto lines = Lines(err);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), told), lines.end())
+        << "expected the line \"" << told << "\" on standard error under --quiet:\n"
+        << err;
 }
 
 TEST_F(CliOutput, PortOpenErrorIsFollowedByWhy) {

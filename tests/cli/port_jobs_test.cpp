@@ -108,6 +108,17 @@ TEST(PortJobs, TotalNamesEveryDeviceThatWasNotFlashed) {
     EXPECT_EQ(velstro::cli::WorstStatus(jobs), 3);
 }
 
+// A job's warning is shown for its port and is no failure of it.
+TEST(PortJobs, WarningIsShownAndTheJobStillCounts) {
+    PortJob job;
+    const std::string text =
+        "app.bin: 40,960 bytes; the other 221,184 bytes of the flash stay erased (0xFF)";
+    EXPECT_EQ(ApplyJobLine(job, R"({"event":"warning","t":0.001,"text":")" + text + "\"}"), text);
+    ApplyJobLine(job, R"({"event":"result","exit_status":0,"outcome":"done"})");
+    EXPECT_EQ(job.failure, "");
+    EXPECT_EQ(job.exitStatus, 0);
+}
+
 TEST(PortJobs, WorstStatusIsTheHighest) {
     std::vector<PortJob> jobs(3);
     velstro::cli::EndJob(jobs[0], 1);

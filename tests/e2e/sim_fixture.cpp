@@ -16,7 +16,10 @@ void SimFixture::StartDevice(sim::DeviceConfig config) {
 }
 
 std::vector<std::uint8_t> SimFixture::ExpectedFlash() const {
-    return {image.begin(), image.begin() + std::min<std::size_t>(image.size(), 262144)};
+    std::vector<std::uint8_t> flash(image.begin(),
+                                    image.begin() + std::min<std::size_t>(image.size(), 262144));
+    flash.resize(262144, 0xFF);
+    return flash;
 }
 
 sim::JobReport SimFixture::EndedJob(std::chrono::milliseconds timeout) {

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 class SimFixture : public ::testing::Test {
   protected:
     void StartDevice(sim::DeviceConfig config = {});
-    // The image as the device must hold it: the file's first 262,144 bytes.
+    // The image as the device must hold it: the file's first 262,144 bytes,
+    // a shorter file followed by erased flash (0xFF).
     std::vector<std::uint8_t> ExpectedFlash() const;
     // The one job the device saw, once it has ended.
     sim::JobReport EndedJob(std::chrono::milliseconds timeout = 30s);

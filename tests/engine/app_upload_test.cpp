@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/job_files.h"
 #include "engine/serial_link.h"
 #include "engine/upload_job.h"
+#include "platform/job_observer.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -101,30 +105,73 @@ TEST_F(SendApplicationTest, LongerImageSendsOnlyItsFirstPart) {
     EXPECT_EQ(Received(), Bytes(image.begin(), image.begin() + kImage));
 }
 
-TEST_F(SendApplicationTest, ShorterImageRepeatsWhatTheBlockAreaHeld) {
-    // Ends 100 bytes into block 3: the rest of block 3 is block 2's tail,
-    // and every later block repeats block 3.
-    Bytes image = PatternBytes(2 * 512 + 100, 3);
+// What the engine tells besides its messages: the notices, in order.
+class NoticeRecorder final : public velstro::platform::JobObserver {
+  public:
+    void OnNotice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> notices;
+};
+
+// A raw image shorter than the flash is followed by what erased flash holds,
+// as a load file's gaps are: no frame carries a byte the file did not give,
+// and the person is told how much of the flash stays erased.
+struct ShortCase {
+    const char* name;
+    std::size_t size;
+    std::string notice;  // after the file's name; empty: nothing to tell
+};
+
+void PrintTo(const ShortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortImage : public SendApplicationTest, public ::testing::WithParamInterface<ShortCase> {};
+
+TEST_P(ShortImage, IsFollowedByErasedFlash) {
+    const ShortCase& c = GetParam();
+    auto recorder = std::make_shared<NoticeRecorder>();
+    velstro::platform::Services services = velstro::platform::CurrentServices();
+    services.observer = recorder;
+    velstro::platform::InstallServices(services);
+    // A device image starts with its vector table: zero bytes, never text.
+    Bytes image = PatternBytes(c.size, 3);
+    image[0] = 0x00;
     UseImage(image);
+    if (HasFatalFailure()) return;
     line->Push({'R'});
     EXPECT_EQ(SendApplication(), kPhaseOk);
 
-    Bytes block3(image.begin() + 1024, image.end());
-    block3.insert(block3.end(), image.begin() + 512 + 100, image.begin() + 1024);
-    Bytes expected(image.begin(), image.begin() + 1024);
-    while (expected.size() < kImage) expected.insert(expected.end(), block3.begin(), block3.end());
-    EXPECT_EQ(Received(), expected);
+    Bytes expected(image.begin(),
+                   image.begin() + static_cast<std::ptrdiff_t>(std::min(c.size, kImage)));
+    expected.resize(kImage, 0xFF);
+    const Bytes received = Received();
+    ASSERT_EQ(received.size(), kImage);
+    const auto differ = std::mismatch(expected.begin(), expected.end(), received.begin());
+    EXPECT_TRUE(differ.first == expected.end())
+        << "first difference at byte " << (differ.first - expected.begin()) << ": expected "
+        << int{*differ.first} << ", came " << int{*differ.second};
+    const std::vector<std::string> want =
+        c.notice.empty() ? std::vector<std::string>{}
+                         : std::vector<std::string>{g_appName + ": " + c.notice};
+    EXPECT_EQ(recorder->notices, want);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
 }
 
-TEST_F(SendApplicationTest, ImageShorterThanABlockShowsZerosBehindIt) {
-    UseImage({1, 2, 3});
-    line->Push({'R'});
-    EXPECT_EQ(SendApplication(), kPhaseOk);
-    Bytes first(frames[0].begin() + 12, frames[0].end() - 3);
-    Bytes expected(512, 0);
-    expected[0] = 1, expected[1] = 2, expected[2] = 3;
-    EXPECT_EQ(first, expected);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShortImage,
+    ::testing::Values(
+        ShortCase{"ShorterThanABlock", 3,
+                  "3 bytes; the other 262,141 bytes of the flash stay erased (0xFF)"},
+        ShortCase{"OneBlock", 512,
+                  "512 bytes; the other 261,632 bytes of the flash stay erased (0xFF)"},
+        ShortCase{"EndingInsideTheThirdBlock", 2 * 512 + 100,
+                  "1,124 bytes; the other 261,020 bytes of the flash stay erased (0xFF)"},
+        ShortCase{"FortyKiB", 40960,
+                  "40,960 bytes; the other 221,184 bytes of the flash stay erased (0xFF)"},
+        ShortCase{"OneByteShort", kImage - 1,
+                  "262,143 bytes; the other 1 byte of the flash stays erased (0xFF)"},
+        ShortCase{"WholeFlash", kImage, ""}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(SendApplicationTest, ImageIsWhatTheFileWasWhenTheJobBegan) {
     Bytes before = PatternBytes(kImage, 21);

@@ -1,9 +1,13 @@
 #include "engine/upload_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -247,14 +251,18 @@ TEST_F(UploadJobTest, SecondJobShowsNothingOfTheFirst) {
 }
 
 // A file that cannot be sent is found before the port is opened: the
-// device keeps its flash and its boot program's state.
+// device keeps its flash and its boot program's state. The system's text
+// comes first, then the file as it was looked for and why.
+enum class Made { kFile, kMissing, kMissingBareName, kFolder, kFifo, kSparse };
+
 struct FileCase {
     const char* name = "";
-    std::vector<std::uint8_t> loader = {};  // written as the loader unless missing
-    bool loaderMissing = false;
-    bool loaderIsFolder = false;
-    bool imageMissing = false;
+    Made loaderMade = Made::kFile;
+    std::vector<std::uint8_t> loader = {1, 2, 3};
+    Made imageMade = Made::kFile;
+    std::optional<std::vector<std::uint8_t>> image = {};  // none: the fixture's
     std::string message;
+    std::string reason;  // after the file's name
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) {
@@ -262,40 +270,121 @@ void PrintTo(const FileCase& c, std::ostream* os) {
 }
 
 class FileRefusedBeforeThePort : public UploadJobTest,
-                                 public ::testing::WithParamInterface<FileCase> {};
+                                 public ::testing::WithParamInterface<FileCase> {
+  protected:
+    void TearDown() override {
+        for (const std::string& path : made_) ::unlink(path.c_str());
+        UploadJobTest::TearDown();
+    }
+
+    std::string Make(Made made, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        switch (made) {
+            case Made::kMissing:
+                return "/nonexistent/" + name;
+            case Made::kMissingBareName:
+                return "velstro-no-such-" + name;
+            case Made::kFolder:
+                return ::testing::TempDir();
+            case Made::kFifo: {
+                std::string path = ::testing::TempDir() + "/velstro-fifo-" +
+                                   std::to_string(::getpid()) + "-" + name;
+                EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << "cannot make " << path;
+                made_.push_back(path);
+                return path;
+            }
+            case Made::kSparse: {
+                // Its size without its bytes: the file is refused before a read.
+                std::string path = WriteTempFile(name, bytes);
+                EXPECT_EQ(::truncate(path.c_str(), 80'000'000), 0) << "cannot grow " << path;
+                made_.push_back(path);
+                return path;
+            }
+            default:
+                return WriteTempFile(name, bytes);
+        }
+    }
+
+  private:
+    std::vector<std::string> made_;
+};
 
 TEST_P(FileRefusedBeforeThePort, NothingIsSent) {
     const auto& c = GetParam();
     int before = OpenDescriptors();
-    loaderPath = c.loaderMissing    ? "/nonexistent/h8s_user.bin"
-                 : c.loaderIsFolder ? ::testing::TempDir()
-                                    : WriteTempFile("refused-loader.bin", c.loader);
-    if (c.imageMissing) imagePath = "/nonexistent/app.bin";
+    loaderPath = Make(c.loaderMade, "refused-loader.bin", c.loader);
+    if (c.image || c.imageMade != Made::kFile) {
+        imagePath = Make(c.imageMade, "refused-app.bin", c.image.value_or(image));
+    }
+    const bool aboutLoader =
+        c.loaderMade != Made::kFile || c.loader.empty() || c.loader.size() > 32767;
+    std::string shown = aboutLoader ? loaderPath : imagePath;
+    if (shown.find('/') == std::string::npos) shown = "./" + shown;
     Arm();
     UploadThreadProc(&uploader);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message + "\n" + shown + ": " + c.reason});
     EXPECT_EQ(port, nullptr) << "the port must not even be opened";
     EXPECT_TRUE(line->written.empty());
     EXPECT_EQ(g_phase.load(), kPhaseIdle);
     EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
 }
 
+const std::string kLoaderOpen = "Loader file : Open error!";
+const std::string kImageOpen = "Can not open file : Application Program";
+
 INSTANTIATE_TEST_SUITE_P(
     Files, FileRefusedBeforeThePort,
     ::testing::Values(FileCase{.name = "MissingLoader",
-                               .loaderMissing = true,
-                               .message = "Loader file : Open error!"},
+                               .loaderMade = Made::kMissing,
+                               .message = kLoaderOpen,
+                               .reason = "No such file or directory"},
+                      FileCase{.name = "MissingLoaderInTheWorkingDirectory",
+                               .loaderMade = Made::kMissingBareName,
+                               .message = kLoaderOpen,
+                               .reason = "No such file or directory"},
                       FileCase{.name = "FolderAsLoader",
-                               .loaderIsFolder = true,
-                               .message = "Loader file : Open error!"},
-                      FileCase{.name = "EmptyLoader", .message = "[E-17]  LOADER file size zero !"},
-                      FileCase{.name = "OversizedLoader",
-                               .loader = std::vector<std::uint8_t>(32768, 1),
-                               .message = "[E-16]  LOADER file size over !"},
+                               .loaderMade = Made::kFolder,
+                               .message = kLoaderOpen,
+                               .reason = "Is a directory"},
+                      FileCase{.name = "FifoAsLoader",
+                               .loaderMade = Made::kFifo,
+                               .message = kLoaderOpen,
+                               .reason = "Not a regular file: a FIFO"},
+                      FileCase{.name = "EmptyLoader",
+                               .loader = {},
+                               .message = "[E-17]  LOADER file size zero !",
+                               .reason = "the file is empty"},
+                      FileCase{
+                          .name = "OversizedLoader",
+                          .loader = std::vector<std::uint8_t>(32768, 1),
+                          .message = "[E-16]  LOADER file size over !",
+                          .reason = "the file is 32,768 bytes; a loader is at most 32,767 bytes"},
                       FileCase{.name = "MissingImage",
-                               .loader = {1, 2, 3},
-                               .imageMissing = true,
-                               .message = "Can not open file : Application Program"}),
+                               .imageMade = Made::kMissing,
+                               .message = kImageOpen,
+                               .reason = "No such file or directory"},
+                      FileCase{.name = "FolderAsImage",
+                               .imageMade = Made::kFolder,
+                               .message = kImageOpen,
+                               .reason = "Is a directory"},
+                      FileCase{.name = "FifoAsImage",
+                               .imageMade = Made::kFifo,
+                               .message = kImageOpen,
+                               .reason = "Not a regular file: a FIFO"},
+                      FileCase{.name = "EmptyImage",
+                               .image = std::vector<std::uint8_t>{},
+                               .message = kImageOpen,
+                               .reason = "the file is empty"},
+                      FileCase{.name = "ImageBeyondAnyImageFile",
+                               .imageMade = Made::kSparse,
+                               .image = std::vector<std::uint8_t>{1},
+                               .message = kImageOpen,
+                               .reason = "the file is 80,000,000 bytes; an image file is at most "
+                                         "67,108,864 bytes"},
+                      FileCase{.name = "TextThatIsNoLoadFile",
+                               .image = std::vector<std::uint8_t>{';', ' ', 'b', 'y', ' ', 'm', 'a',
+                                                                  'k', 'e', '\n'},
+                               .message = kImageOpen,
+                               .reason = "line 1: not a record"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(UploadJobTest, LargestLoaderPassesTheCheck) {

@@ -111,6 +111,25 @@ std::vector<GoodCase> GoodCases() {
         {.name = "SrecCrAtTheVeryEnd",
          .text = Srec(1, 0x40, {9}) + "\r\n" + kEnd9 + "\r",
          .expected = {{0x40, {9}}}},
+        // srec_cat writes no start record unless asked: its count ends the file.
+        {.name = "SrecEndingWithItsCount",
+         .text = Join({kHeader, Srec(1, 0x40, {9}), Srec(1, 0x41, {8}), Srec(5, 2)}),
+         .expected = {{0x40, {9, 8}}}},
+        {.name = "SrecEndingWithA24BitCount",
+         .text = Join({Srec(3, 0x40, {9}), Srec(6, 1)}),
+         .expected = {{0x40, {9}}}},
+        {.name = "SrecWithByteOrderMark",
+         .text = "\xEF\xBB\xBF" + Join({kHeader, Srec(1, 0x40, {9}), kEnd9}, "\r\n"),
+         .expected = {{0x40, {9}}}},
+        {.name = "SrecWithDosEndOfFile",
+         .text = Join({Srec(1, 0x40, {9}), kEnd9}, "\r\n") + "\x1A",
+         .expected = {{0x40, {9}}}},
+        {.name = "SrecWithDosEndOfFileOnTheEndLine",
+         .text = Join({Srec(1, 0x40, {9})}) + kEnd9 + "\x1A\x1A\r\n",
+         .expected = {{0x40, {9}}}},
+        {.name = "SrecWithBlankLinesAfterTheEnd",
+         .text = Join({Srec(1, 0x40, {9}), kEnd9, "", "  ", "\t", ""}, "\r\n"),
+         .expected = {{0x40, {9}}}},
         {.name = "SrecGivenAsSrec",
          .text = Join({Srec(1, 0x40, {9}), kEnd9}),
          .expected = {{0x40, {9}}},
@@ -150,6 +169,10 @@ std::vector<GoodCase> GoodCases() {
         {.name = "IhexCrLfLowerCase",
          .text = LowerHex(Join({Ihex(0, 0xABC0, {0xDE, 0xAD}), kIhexEnd}, "\r\n")),
          .expected = {{0xABC0, {0xDE, 0xAD}}},
+         .read = Format::kIhex},
+        {.name = "IhexWithByteOrderMarkAndDosEndOfFile",
+         .text = "\xEF\xBB\xBF" + Join({Ihex(0, 0x10, {1}), kIhexEnd}, "\r\n") + "\x1A",
+         .expected = {{0x10, {1}}},
          .read = Format::kIhex},
         {.name = "IhexSameByteTwice",
          .text = Join({Ihex(0, 0x10, {1, 2}), Ihex(0, 0x11, {2, 3}), kIhexEnd}),
@@ -219,7 +242,7 @@ std::vector<BadCase> BadCases() {
         {.name = "SrecNoMark",
          .text = Join({data, data.substr(1), kEnd9}),
          .line = 2,
-         .cause = cause::kMalformedLine},
+         .cause = cause::kNotRecord},
         {.name = "SrecAddressCutShort",
          .text = Join({data, "S1020000FD", kEnd9}),
          .line = 2,
@@ -260,6 +283,14 @@ std::vector<BadCase> BadCases() {
          .text = Join({kHeader, data, ""}),
          .line = 3,
          .cause = cause::kNoEnd},
+        {.name = "SrecDataAfterItsLastCount",
+         .text = Join({data, Srec(5, 1), data}),
+         .line = 3,
+         .cause = cause::kNoEnd},
+        {.name = "SrecRecordAfterDosEndOfFile",
+         .text = Join({data, kEnd9, "\x1A", data}),
+         .line = 3,
+         .cause = cause::kAfterEnd},
         {.name = "SrecOnlyHeaderAndEnd",
          .text = Join({kHeader, kEnd9}),
          .line = 2,
@@ -276,7 +307,7 @@ std::vector<BadCase> BadCases() {
         {.name = "BinaryGivenAsSrec",
          .text = std::string("\x00\x01\x02", 3),
          .line = 1,
-         .cause = cause::kMalformedLine,
+         .cause = cause::kNotRecord,
          .format = Format::kSrec},
 
         {.name = "IhexChecksumWrong",
@@ -290,7 +321,7 @@ std::vector<BadCase> BadCases() {
         {.name = "IhexNoMark",
          .text = Join({hexData, hexData.substr(1), kIhexEnd}),
          .line = 2,
-         .cause = cause::kMalformedLine},
+         .cause = cause::kNotRecord},
         {.name = "IhexEndWithData",
          .text = Join({hexData, Ihex(1, 0, {0})}),
          .line = 2,
@@ -340,6 +371,46 @@ std::vector<BadCase> BadCases() {
          .text = Join({BadChecksum(data), kEnd9}),
          .line = 1,
          .cause = cause::kChecksumWrong},
+
+        // Text that is no load file is never a raw image: it is refused at
+        // its first line that is no record, whatever the file is called.
+        {.name = "TextWithACommentFirst",
+         .text = Join({"; built by make", data, kEnd9}),
+         .line = 1,
+         .cause = cause::kNotRecord},
+        {.name = "TextWithABlankBeforeTheFirstRecord",
+         .text = Join({" " + data, kEnd9}),
+         .line = 1,
+         .cause = cause::kNotRecord},
+        {.name = "TextWithLowerCaseRecordMarks",
+         .text = Join({"s" + data.substr(1), "s" + kEnd9.substr(1)}),
+         .line = 1,
+         .cause = cause::kNotRecord},
+        {.name = "TextOfIhexWithoutItsColon",
+         .text = Join({hexData.substr(1), kIhexEnd.substr(1)}),
+         .line = 1,
+         .cause = cause::kNotRecord},
+        {.name = "TextWithByteOrderMarkAndComment",
+         .text = "\xEF\xBB\xBF" + Join({"; built by make", data, kEnd9}),
+         .line = 1,
+         .cause = cause::kNotRecord},
+        {.name = "TextAfterBlankLines",
+         .text = Join({"", "  ", "README for the board"}, "\r\n"),
+         .line = 3,
+         .cause = cause::kNotRecord},
+        {.name = "TextInUtf8",
+         .text = "Ger\xC3\xA4t: Firmware 1.2\n",
+         .line = 1,
+         .cause = cause::kNotRecord},
+        {.name = "TextInALegacyCodePage",
+         .text = "Ger\xE4t: Firmware 1.2\r\n\x1A",
+         .line = 1,
+         .cause = cause::kNotRecord},
+        {.name = "IhexLinesAfterACommentFirst",
+         .text = Join({"", "# board 2", hexData, kIhexEnd}),
+         .line = 2,
+         .cause = cause::kNotRecord},
+        {.name = "ByteOrderMarkAlone", .text = "\xEF\xBB\xBF", .line = 1, .cause = cause::kNoData},
     };
 }
 
@@ -377,8 +448,14 @@ std::vector<DetectCase> DetectCases() {
         {"BinaryStartingS0", "S0\x03\x00\x00\xFC\nS1"s, Format::kBinary},
         {"BinaryStartingS0Digits", "S00300\x00\x01\x02"s, Format::kBinary},
         {"BinaryStartingColon", ":10\x00\x00\x00"s, Format::kBinary},
-        {"TextNotStartingAsRecord", "Hello\n", Format::kBinary},
-        {"SrecMarkAlone", "S", Format::kBinary},
+        // Text is read as the load file it begins as, to be refused there.
+        {"TextNotStartingAsRecord", "Hello\n", Format::kSrec},
+        {"TextStartingAsIhex", "\n:10 is no record\n", Format::kIhex},
+        {"SrecMarkAlone", "S", Format::kSrec},
+        {"SrecAfterByteOrderMark", "\xEF\xBB\xBF" + Srec(1, 0, {1}), Format::kSrec},
+        {"IhexAfterByteOrderMark", "\xEF\xBB\xBF" + Ihex(0, 0, {1}), Format::kIhex},
+        {"BinaryAfterByteOrderMark", "\xEF\xBB\xBF\x00\x00\x01\x00"s, Format::kBinary},
+        {"BinaryEndingInDosEndOfFile", "\x00\x00\x01\x00\x1A"s, Format::kBinary},
     };
 }
 
@@ -386,6 +463,14 @@ INSTANTIATE_TEST_SUITE_P(Contents, Detect, ::testing::ValuesIn(DetectCases()),
                          [](const auto& c) { return c.param.name; });
 
 // --------------------------------------------------------------- raw binaries
+
+// Given as a raw binary, even text and a byte-order mark go as they are.
+TEST(Binary, GivenAsBinaryTextPassesUnchanged) {
+    const Bytes contents = ToBytes("\xEF\xBB\xBF; not a record\r\n\x1A");
+    const LoadResult result = LoadImage(contents, Format::kBinary);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.image == contents) << FirstDifference(contents, result.image);
+}
 
 TEST(Binary, BytesPassUnchangedWhateverTheirLength) {
     for (std::size_t size : {std::size_t{0}, std::size_t{5}, kFlashSize, kFlashSize + 7}) {

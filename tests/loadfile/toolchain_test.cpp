@@ -211,6 +211,58 @@ TEST_F(ToolchainTest, BinaryPassesUnchangedAndMatchesTheLoadFiles) {
     ExpectProgramIn(padded);
 }
 
+// srec_cat's own load files of the program: its plain command writes a count
+// record last and no start record; a DOS editor adds its end-of-file mark.
+struct SrecCatCase {
+    std::string name;
+    std::vector<std::string> output = {};  // after "-o file"
+    std::vector<std::string> input = {};   // after "prog.bin -binary"
+    std::string tail = {};                 // appended to the file as written
+};
+
+void PrintTo(const SrecCatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SrecCatOutput : public ToolchainTest, public ::testing::WithParamInterface<SrecCatCase> {};
+
+TEST_P(SrecCatOutput, ReadsAsTheBinary) {
+    const SrecCatCase& c = GetParam();
+    Bytes want = Objcopy({"-O", "binary", "--gap-fill", "0xff"}, "prog.bin");
+    ASSERT_LE(want.size(), kFlashSize);
+    want.resize(kFlashSize, kErased);
+    const std::string file = c.name + ".load";
+    std::vector<std::string> args = {"prog.bin", "-binary"};
+    args.insert(args.end(), c.input.begin(), c.input.end());
+    args.insert(args.end(), {"-o", file});
+    args.insert(args.end(), c.output.begin(), c.output.end());
+    ASSERT_TRUE(RunTool(kSrecCat, args, dir_));
+    Bytes contents = ReadFile(dir_ / file);
+    contents.insert(contents.end(), c.tail.begin(), c.tail.end());
+    const LoadResult result = LoadImage(contents, Format::kAuto);
+    ASSERT_TRUE(result.ok) << ErrorLine(file, result);
+    EXPECT_TRUE(result.image == want) << "first difference " << FirstDifference(want, result.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SrecCatOutput,
+    ::testing::Values(
+        SrecCatCase{.name = "Motorola", .output = {"-motorola"}},
+        SrecCatCase{.name = "Motorola24BitAddresses", .output = {"-motorola", "-address-length=3"}},
+        SrecCatCase{.name = "Motorola32BitAddresses", .output = {"-motorola", "-address-length=4"}},
+        SrecCatCase{.name = "MotorolaWithStartAddress",
+                    .output = {"-motorola"},
+                    .input = {"-execution-start-address=0x100"}},
+        SrecCatCase{.name = "MotorolaCrLfAndDosEnd",
+                    .output = {"-motorola", "-line-termination=crlf"},
+                    .tail = "\x1A"},
+        SrecCatCase{
+            .name = "MotorolaDosEndAndBlankLines", .output = {"-motorola"}, .tail = "\x1A\r\n\r\n"},
+        SrecCatCase{.name = "IntelCrLfAndDosEnd",
+                    .output = {"-intel", "-line-termination=crlf"},
+                    .tail = "\x1A"}),
+    [](const auto& c) { return c.param.name; });
+
 struct HandMadeCase {
     std::string name;
     std::string text;

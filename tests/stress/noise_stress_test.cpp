@@ -21,10 +21,11 @@ TEST(NoiseStress, EveryImageArrivesExactly) {
     JobRunner runner;
     int exact = 0;
     for (int i = 0; i < jobs; ++i) {
-        // Sizes around, below and above 256 KiB, short ones included.
-        static const int kSizes[] = {262144, 262143, 262145, 300000, 131072 + 17, 1000, 511, 0};
+        // Sizes around, below and above 256 KiB, short ones included (an
+        // empty image never reaches the port).
+        static const int kSizes[] = {262144, 262143, 262145, 300000, 131072 + 17, 1000, 511, 1};
         std::size_t imageSize = static_cast<std::size_t>(kSizes[pick(0, 7)]);
-        if (coin()) imageSize = static_cast<std::size_t>(pick(0, 300000));
+        if (coin()) imageSize = static_cast<std::size_t>(pick(1, 300000));
         // Long loaders without echo delays, short ones with them.
         int loaderSize = pick(1, coin() ? 32767 : 64);
         velstro::sim::DeviceConfig config;
@@ -40,6 +41,7 @@ TEST(NoiseStress, EveryImageArrivesExactly) {
                      " bytes, loader " + std::to_string(loaderSize));
 
         auto image = velstro::test::PatternBytes(imageSize, seed + static_cast<std::uint32_t>(i));
+        image[0] = 0x00;  // a vector table's first byte: never text
         auto loader = velstro::test::PatternBytes(static_cast<std::size_t>(loaderSize),
                                                   seed - static_cast<std::uint32_t>(i));
         std::string imagePath = velstro::test::WriteTempFile("noise-image.bin", image);

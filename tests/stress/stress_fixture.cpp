@@ -1,5 +1,6 @@
 #include "tests/stress/stress_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -28,16 +29,10 @@ int DescriptorsSettledAt(int expected, std::chrono::milliseconds limit) {
 }
 
 std::vector<std::uint8_t> FlashFor(const std::vector<std::uint8_t>& image) {
-    std::vector<std::uint8_t> flash;
-    std::vector<std::uint8_t> buff(512, 0);
-    std::size_t pos = 0;
-    for (int block = 0; block < 512; ++block) {
-        std::size_t n = std::min<std::size_t>(512, image.size() - std::min(pos, image.size()));
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(std::min(pos, image.size())), n,
-                    buff.begin());
-        pos += n;
-        flash.insert(flash.end(), buff.begin(), buff.end());
-    }
+    std::vector<std::uint8_t> flash(
+        image.begin(),
+        image.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(image.size(), 262144)));
+    flash.resize(262144, 0xFF);
     return flash;
 }
 

@@ -32,8 +32,7 @@ std::uint32_t SuiteSeed();
 int DescriptorsSettledAt(int expected, std::chrono::milliseconds limit = std::chrono::seconds(2));
 
 // What the device must hold after the engine has sent this image: the
-// first 262,144 bytes, where a short file leaves in each block what the
-// block area held before (zeros before the first read).
+// first 262,144 bytes, a short file followed by erased flash (0xFF).
 std::vector<std::uint8_t> FlashFor(const std::vector<std::uint8_t>& image);
 
 }  // namespace velstro::test
