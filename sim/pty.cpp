@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -65,7 +68,24 @@ std::optional<Pty> Pty::Create(std::string* error) {
         *error = Failed(pty.slavePath_.c_str());
         return std::nullopt;
     }
+    // Set after our own open, so that only hosts are seen. Without the watch
+    // the device still serves; only a killed host's exclusive mode stays.
+    pty.hostCloses_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (pty.hostCloses_.valid() &&
+        ::inotify_add_watch(pty.hostCloses_.get(), pty.slavePath_.c_str(),
+                            IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        pty.hostCloses_.reset();
+    }
     return pty;
+}
+
+void Pty::ForgetHostExclusive() {
+    char notices[4096];
+    while (hostCloses_.valid() && ::read(hostCloses_.get(), notices, sizeof notices) > 0) {
+    }
+    // A host ends without clearing it when it is killed; our own descriptor
+    // keeps the slave, and with it the mode, alive for the next host.
+    if (heldSlave_.valid()) ::ioctl(heldSlave_.get(), TIOCNXCL);
 }
 
 }  // namespace velstro::sim

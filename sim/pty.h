@@ -22,6 +22,9 @@ std::optional<RawPty> OpenRawPty(std::string* error);
 // path of the end a host opens (the slave). The pair also holds a descriptor
 // of its own on the slave, opened before any host, so that a host closing its
 // port does not leave the master hung up: the device can serve the next job.
+// Because of that descriptor the slave outlives each host, and so would a
+// host's exclusive mode (TIOCEXCL) if the host ended without clearing it (a
+// killed job): the pair watches for hosts closing the slave, and clears it.
 class Pty {
   public:
     // Nothing when the pair cannot be made; `error` then says why.
@@ -32,6 +35,13 @@ class Pty {
     int heldSlave() const { return heldSlave_.get(); }
     const std::string& slavePath() const { return slavePath_; }
     bool open() const { return master_.valid(); }
+
+    // Readable when a host has closed the slave since the last
+    // ForgetHostExclusive; -1 when the watch could not be set.
+    int hostCloses() const { return hostCloses_.get(); }
+    // Takes the close notices and clears the exclusive mode a host may have
+    // left on the slave, so that the next host can open it.
+    void ForgetHostExclusive();
 
     // Lets go of our own slave descriptor, so that the master reports a hang-up
     // as soon as the host closes its port.
@@ -48,6 +58,7 @@ class Pty {
 
     platform::UniqueFd master_;
     platform::UniqueFd heldSlave_;
+    platform::UniqueFd hostCloses_;
     std::string slavePath_;
 };
 

@@ -1,10 +1,13 @@
 // The simulator over a real pseudo-terminal, with the test as the host.
 #include "sim/device.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <thread>
@@ -263,6 +266,34 @@ TEST_F(DeviceTest, HostClosingDoesNotEndAServingDevice) {
     std::string where;
     EXPECT_TRUE(host_->Boot(loader_, &where)) << "stopped at " << where;
     EXPECT_FALSE(device.status().ended);
+}
+
+// Whether the slave is in exclusive mode, as the next host finds it: an open
+// refused with EBUSY, or (for root, whom the mode does not stop) the flag.
+bool SlaveExclusive(const std::string& path) {
+    platform::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return errno == EBUSY;
+    int exclusive = 0;
+    return ::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+TEST_F(DeviceTest, AHostKilledInExclusiveModeDoesNotLockOutTheNext) {
+    Device& device = StartDevice();
+    ASSERT_EQ(::ioctl(host_->fd(), TIOCEXCL), 0);
+    ASSERT_TRUE(BootAndReady());
+    // Closed by the kernel, as for a killed host: nobody clears the mode.
+    host_.reset();
+    // Waits on the device's state; the limit only keeps a broken build from hanging.
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (SlaveExclusive(device.slavePath()) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(SlaveExclusive(device.slavePath()))
+        << "expected the device to clear the exclusive mode the killed host left, it stayed";
+    host_ = std::make_unique<TestHost>(device.slavePath());
+    std::string where;
+    EXPECT_TRUE(host_->Boot(loader_, &where))
+        << "expected the next job to start, stopped at " << where;
 }
 
 }  // namespace
