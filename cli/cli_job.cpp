@@ -16,6 +16,7 @@
 #include "cli/observers.h"
 #include "cli/progress_meter.h"
 #include "cli/progress_view.h"
+#include "cli/silence_meter.h"
 #include "cli/terminal_text.h"
 #include "engine/job_files.h"
 #include "engine/messages.h"
@@ -36,6 +37,9 @@ namespace {
 constexpr int kRefreshMs = 50;
 // Silence in a phase after which the person is told what to check.
 constexpr double kHintSeconds = 5;
+// The most one gap between two silence checks counts: a host that was stopped
+// heard nothing and so learnt nothing of the device.
+constexpr auto kSilenceStep = std::chrono::milliseconds(500);
 constexpr const char* kDefaultLoader = "h8s_user.bin";
 
 using Clock = JobWatch::Clock;
@@ -73,7 +77,7 @@ class CliJob {
         : options_(options),
           start_(Clock::now()),
           view_(stderr, ViewMode(options)),
-          watch_(std::make_shared<JobWatch>(start_)) {
+          watch_(std::make_shared<JobWatch>()) {
         if (options.json) json_.emplace(stdout, start_);
         if (options.verbose || !options.logPath.empty())
             trace_ = std::make_shared<LineTrace>(start_);
@@ -156,6 +160,7 @@ class CliJob {
                 uploader.Abort();
             }
             Show();
+            silence_.Observe(Clock::now(), watch_->Answers());
             if (signal_ == 0 && !timedOut_) CheckSilence(uploader);
             if (done) break;
         }
@@ -236,8 +241,7 @@ class CliJob {
         if (phase < kPhaseSynchronising || phase == kPhaseFinished || watch_->AwaitingReply()) {
             return;
         }
-        double silent = watch_->SecondsSinceAnswer(Clock::now());
-        if (options_.timeoutSeconds > 0 && silent >= options_.timeoutSeconds) {
+        if (options_.timeoutSeconds > 0 && silence_.Exceeds(options_.timeoutSeconds)) {
             timedOut_ = true;
             std::string text = "No answer from the device for " +
                                SecondsText(options_.timeoutSeconds) + " s while " +
@@ -248,7 +252,7 @@ class CliJob {
             uploader.Abort();
             return;
         }
-        if (!hinted_ && silent >= kHintSeconds) {
+        if (!hinted_ && silence_.Exceeds(kHintSeconds)) {
             hinted_ = true;
             std::string port = watch_->PortPath();
             std::string text = "No answer from the device for " + SecondsText(kHintSeconds) +
@@ -300,6 +304,7 @@ class CliJob {
     std::FILE* log_ = nullptr;
     bool logFailed_ = false;
     std::optional<ProgressMeter> meter_;
+    SilenceMeter silence_{kSilenceStep};
     platform::Mutex openFailureMutex_;
     platform::OpenResult openFailure_ GUARDED_BY(openFailureMutex_);
     std::atomic<int> endRequested_{-1};
