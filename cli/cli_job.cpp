@@ -168,6 +168,7 @@ class CliJob {
         while (!workerGone.load()) std::this_thread::yield();
         Show();
         view_.Finish();
+        if (signal_ != 0) view_.Message(CancelText());
         // The installed services refer to this object.
         platform::InstallServices(platform::RealServices());
         int status = Result();
@@ -202,6 +203,8 @@ class CliJob {
         for (JobWatch::Event& e : watch_->TakeEvents()) {
             if (e.kind == JobWatch::Event::Kind::kPhase) {
                 view_.Phase(e.phase);
+                if (PhaseText(e.phase) != nullptr) lastPhase_ = e.phase;
+                if (e.phase == kPhaseSendingLoader) flashAtStake_ = true;
                 if (json_ && PhaseText(e.phase) != nullptr) json_->Phase(e.phase, e.when);
                 meter_.emplace(watch_->LoaderLength());
                 hinted_ = false;
@@ -214,7 +217,12 @@ class CliJob {
 
     void ShowMessage(const JobWatch::Event& e) {
         auto [text, detail] = SplitMessage(e.text);
-        view_.Message(e.text);
+        // A warning ends the job; an information goes with it on its way.
+        if (e.messageKind == platform::MessageKind::kWarning) {
+            view_.Failure(e.text);
+        } else {
+            view_.Message(e.text);
+        }
         if (text == engine::text::kPortOpenError) {
             // The engine only knows that the open failed; the person needs why.
             detail = OpenFailureReason();
@@ -246,7 +254,7 @@ class CliJob {
             std::string text = "No answer from the device for " +
                                SecondsText(options_.timeoutSeconds) + " s while " +
                                PhaseName(phase) + ": the job was stopped (--timeout).";
-            view_.Message(text);
+            view_.Failure(text);
             lastFailure_ = text;
             if (json_) json_->Message(text, platform::MessageKind::kWarning, "", Clock::now());
             uploader.Abort();
@@ -263,6 +271,17 @@ class CliJob {
             view_.Message(text);
             if (json_) json_->Hint(phase, text);
         }
+    }
+
+    // Ctrl-C must not leave the person guessing what became of the device.
+    std::string CancelText() const {
+        std::string text = std::string("Cancelled (") + platform::SignalName(signal_) + ")";
+        if (lastPhase_ == 0)
+            return text + " before the port was opened: the device was not touched.";
+        text += " while " + PhaseName(lastPhase_);
+        // Once the loader goes, it may erase the flash on its own.
+        if (!flashAtStake_) return text + ": the device's flash was not touched.";
+        return text + ": the device's flash may be erased or half written; run the upload again.";
     }
 
     std::string OpenFailureReason() {
@@ -311,6 +330,8 @@ class CliJob {
     int signal_ = 0;
     bool timedOut_ = false;
     bool hinted_ = false;
+    int lastPhase_ = 0;  // the last phase with a text of its own
+    bool flashAtStake_ = false;
     std::string lastFailure_;
 };
 
