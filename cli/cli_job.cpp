@@ -168,7 +168,7 @@ class CliJob {
         while (!workerGone.load()) std::this_thread::yield();
         Show();
         view_.Finish();
-        if (signal_ != 0) view_.Message(CancelText());
+        if (signal_ != 0) view_.Failure(CancelText());
         // The installed services refer to this object.
         platform::InstallServices(platform::RealServices());
         int status = Result();
