@@ -237,6 +237,14 @@ int ManyPortsView::Finish() {
         }
     }
     std::fprintf(err_, "%s\n", ShownText(TotalLine(jobs_), false).c_str());
+    // Ctrl-C must not leave the person guessing what became of the devices.
+    if (std::any_of(jobs_.begin(), jobs_.end(),
+                    [](const PortJob& job) { return job.outcome == "interrupted"; })) {
+        std::fputs(
+            "Cancelled: a device that was not flashed may have its flash erased or half "
+            "written; run the upload again for it.\n",
+            err_);
+    }
     std::fflush(err_);
     return WorstStatus(jobs_);
 }
