@@ -70,22 +70,39 @@ std::optional<Pty> Pty::Create(std::string* error) {
     }
     // Set after our own open, so that only hosts are seen. Without the watch
     // the device still serves; only a killed host's exclusive mode stays.
-    pty.hostCloses_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (pty.hostCloses_.valid() &&
-        ::inotify_add_watch(pty.hostCloses_.get(), pty.slavePath_.c_str(),
-                            IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
-        pty.hostCloses_.reset();
+    pty.hostNotices_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (pty.hostNotices_.valid() &&
+        ::inotify_add_watch(pty.hostNotices_.get(), pty.slavePath_.c_str(),
+                            IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        pty.hostNotices_.reset();
     }
     return pty;
 }
 
-void Pty::ForgetHostExclusive() {
-    char notices[4096];
-    while (hostCloses_.valid() && ::read(hostCloses_.get(), notices, sizeof notices) > 0) {
+bool Pty::TakeHostNotices() {
+    bool closed = false;
+    alignas(inotify_event) char notices[4096];
+    ssize_t n = 0;
+    while (hostNotices_.valid() && (n = ::read(hostNotices_.get(), notices, sizeof notices)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* notice = reinterpret_cast<const inotify_event*>(notices + at);
+            if ((notice->mask & IN_OPEN) != 0) ++hostsOpen_;
+            if ((notice->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) != 0) {
+                hostsOpen_ = hostsOpen_ > 0 ? hostsOpen_ - 1 : 0;
+                closed = true;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
+        }
     }
+    if (!closed || hostsOpen_ > 0) return false;
     // A host ends without clearing it when it is killed; our own descriptor
-    // keeps the slave, and with it the mode, alive for the next host.
-    if (heldSlave_.valid()) ::ioctl(heldSlave_.get(), TIOCNXCL);
+    // keeps the slave, and with it the mode, alive for the next host. What the
+    // device said that the host did not read is not for the next one.
+    if (heldSlave_.valid()) {
+        ::ioctl(heldSlave_.get(), TIOCNXCL);
+        ::tcflush(heldSlave_.get(), TCIFLUSH);
+    }
+    return true;
 }
 
 }  // namespace velstro::sim

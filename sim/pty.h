@@ -24,7 +24,8 @@ std::optional<RawPty> OpenRawPty(std::string* error);
 // port does not leave the master hung up: the device can serve the next job.
 // Because of that descriptor the slave outlives each host, and so would a
 // host's exclusive mode (TIOCEXCL) if the host ended without clearing it (a
-// killed job): the pair watches for hosts closing the slave, and clears it.
+// killed job): the pair watches hosts open and close the slave, and once the
+// last has gone it clears the mode.
 class Pty {
   public:
     // Nothing when the pair cannot be made; `error` then says why.
@@ -36,12 +37,13 @@ class Pty {
     const std::string& slavePath() const { return slavePath_; }
     bool open() const { return master_.valid(); }
 
-    // Readable when a host has closed the slave since the last
-    // ForgetHostExclusive; -1 when the watch could not be set.
-    int hostCloses() const { return hostCloses_.get(); }
-    // Takes the close notices and clears the exclusive mode a host may have
-    // left on the slave, so that the next host can open it.
-    void ForgetHostExclusive();
+    // Readable when a host has opened or closed the slave since the last
+    // TakeHostNotices; -1 when the watch could not be set.
+    int hostNotices() const { return hostNotices_.get(); }
+    // Takes the notices. True when the last host has closed the slave: the
+    // exclusive mode it may have left is then cleared, so that the next host
+    // can open it.
+    bool TakeHostNotices();
 
     // Lets go of our own slave descriptor, so that the master reports a hang-up
     // as soon as the host closes its port.
@@ -58,7 +60,8 @@ class Pty {
 
     platform::UniqueFd master_;
     platform::UniqueFd heldSlave_;
-    platform::UniqueFd hostCloses_;
+    platform::UniqueFd hostNotices_;
+    int hostsOpen_ = 0;  // the hosts that have the slave open now
     std::string slavePath_;
 };
 
