@@ -29,7 +29,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 class ScreenTest : public ::testing::Test {
   protected:
     ScreenTest() : err_(std::tmpfile()) {}
-    ~ScreenTest() override { std::fclose(err_); }
+    ~ScreenTest() override {
+        if (err_ != nullptr) std::fclose(err_);
+    }
+    void SetUp() override { ASSERT_NE(err_, nullptr) << "expected a temporary file, none came"; }
 
     // What was written since the last call goes to the screen.
     void Update() {
