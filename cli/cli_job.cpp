@@ -16,6 +16,7 @@
 #include "cli/observers.h"
 #include "cli/progress_meter.h"
 #include "cli/progress_view.h"
+#include "cli/silence_meter.h"
 #include "cli/terminal_text.h"
 #include "engine/job_files.h"
 #include "engine/phase_text.h"
@@ -35,6 +36,9 @@ namespace {
 constexpr int kRefreshMs = 50;
 // Silence in a phase after which the person is told what to check.
 constexpr double kHintSeconds = 5;
+// The most one gap between two silence checks counts: a host that was stopped
+// heard nothing and so learnt nothing of the device.
+constexpr auto kSilenceStep = std::chrono::milliseconds(500);
 constexpr const char* kDefaultLoader = "h8s_user.bin";
 
 using Clock = JobWatch::Clock;
@@ -72,7 +76,7 @@ class CliJob {
         : options_(options),
           start_(Clock::now()),
           view_(stderr, ViewMode(options)),
-          watch_(std::make_shared<JobWatch>(start_)) {
+          watch_(std::make_shared<JobWatch>()) {
         if (options.json) json_.emplace(stdout, start_);
         if (options.verbose || !options.logPath.empty())
             trace_ = std::make_shared<LineTrace>(start_);
@@ -155,6 +159,7 @@ class CliJob {
                 uploader.Abort();
             }
             Show();
+            silence_.Observe(Clock::now(), watch_->Answers());
             if (signal_ == 0 && !timedOut_) CheckSilence(uploader);
             if (done) break;
         }
@@ -162,6 +167,7 @@ class CliJob {
         while (!workerGone.load()) std::this_thread::yield();
         Show();
         view_.Finish();
+        if (signal_ != 0) view_.Failure(CancelText());
         // The installed services refer to this object.
         platform::InstallServices(platform::RealServices());
         int status = Result();
@@ -196,6 +202,8 @@ class CliJob {
         for (JobWatch::Event& e : watch_->TakeEvents()) {
             if (e.kind == JobWatch::Event::Kind::kPhase) {
                 view_.Phase(e.phase);
+                if (PhaseText(e.phase) != nullptr) lastPhase_ = e.phase;
+                if (e.phase == kPhaseSendingLoader) flashAtStake_ = true;
                 if (json_ && PhaseText(e.phase) != nullptr) json_->Phase(e.phase, e.when);
                 meter_.emplace(watch_->LoaderLength());
                 hinted_ = false;
@@ -211,9 +219,14 @@ class CliJob {
 
     void ShowMessage(const JobWatch::Event& e) {
         auto [text, detail] = SplitMessage(e.text);
+        // A warning ends the job; an information goes with it on its way.
         // Its second line, when there is one, says why ("Port Open Error"
         // included: the engine adds the port's reason).
-        view_.Message(e.text);
+        if (e.messageKind == platform::MessageKind::kWarning) {
+            view_.Failure(e.text);
+        } else {
+            view_.Message(e.text);
+        }
         if (e.messageKind == platform::MessageKind::kWarning) lastFailure_ = detail;
         if (json_) json_->Message(text, e.messageKind, detail, e.when);
     }
@@ -235,19 +248,18 @@ class CliJob {
         if (phase < kPhaseSynchronising || phase == kPhaseFinished || watch_->AwaitingReply()) {
             return;
         }
-        double silent = watch_->SecondsSinceAnswer(Clock::now());
-        if (options_.timeoutSeconds > 0 && silent >= options_.timeoutSeconds) {
+        if (options_.timeoutSeconds > 0 && silence_.Exceeds(options_.timeoutSeconds)) {
             timedOut_ = true;
             std::string text = "No answer from the device for " +
                                SecondsText(options_.timeoutSeconds) + " s while " +
                                PhaseName(phase) + ": the job was stopped (--timeout).";
-            view_.Message(text);
+            view_.Failure(text);
             lastFailure_ = text;
             if (json_) json_->Message(text, platform::MessageKind::kWarning, "", Clock::now());
             uploader.Abort();
             return;
         }
-        if (!hinted_ && silent >= kHintSeconds) {
+        if (!hinted_ && silence_.Exceeds(kHintSeconds)) {
             hinted_ = true;
             std::string port = watch_->PortPath();
             std::string text = "No answer from the device for " + SecondsText(kHintSeconds) +
@@ -258,6 +270,17 @@ class CliJob {
             view_.Message(text);
             if (json_) json_->Hint(phase, text);
         }
+    }
+
+    // Ctrl-C must not leave the person guessing what became of the device.
+    std::string CancelText() const {
+        std::string text = std::string("Cancelled (") + platform::SignalName(signal_) + ")";
+        if (lastPhase_ == 0)
+            return text + " before the port was opened: the device was not touched.";
+        text += " while " + PhaseName(lastPhase_);
+        // Once the loader goes, it may erase the flash on its own.
+        if (!flashAtStake_) return text + ": the device's flash was not touched.";
+        return text + ": the device's flash may be erased or half written; run the upload again.";
     }
 
     std::string OpenFailureReason() {
@@ -299,12 +322,15 @@ class CliJob {
     std::FILE* log_ = nullptr;
     bool logFailed_ = false;
     std::optional<ProgressMeter> meter_;
+    SilenceMeter silence_{kSilenceStep};
     platform::Mutex openFailureMutex_;
     platform::OpenResult openFailure_ GUARDED_BY(openFailureMutex_);
     std::atomic<int> endRequested_{-1};
     int signal_ = 0;
     bool timedOut_ = false;
     bool hinted_ = false;
+    int lastPhase_ = 0;  // the last phase with a text of its own
+    bool flashAtStake_ = false;
     std::string lastFailure_;
 };
 

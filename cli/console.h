@@ -8,4 +8,7 @@ bool StderrIsTerminal();
 // The width of the terminal on standard error, or 0 when it cannot be told.
 int TerminalColumns();
 
+// The height of the terminal on standard error, or 0 when it cannot be told.
+int TerminalRows();
+
 }  // namespace velstro::cli

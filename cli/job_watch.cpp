@@ -19,9 +19,6 @@ bool Counted(int phase) {
 
 }  // namespace
 
-JobWatch::JobWatch(Clock::time_point start)
-    : start_(start), lastAnswer_(start.time_since_epoch().count()) {}
-
 void JobWatch::OnPortOpened(const std::string& path, const std::string&) {
     platform::MutexLock lock(mutex_);
     portPath_ = path;
@@ -43,7 +40,7 @@ void JobWatch::OnNotice(const std::string& text) {
 
 void JobWatch::OnPhase(int phase) {
     auto now = Clock::now();
-    lastAnswer_.store(now.time_since_epoch().count());
+    answers_.fetch_add(1);
     if (Counted(phase)) written_[static_cast<std::size_t>(phase)].store(0);
     phase_.store(phase);
     Event e;
@@ -66,7 +63,7 @@ void JobWatch::OnWritten(const std::uint8_t*, std::size_t count) {
 }
 
 void JobWatch::OnRead(std::uint8_t) {
-    lastAnswer_.store(Clock::now().time_since_epoch().count());
+    answers_.fetch_add(1);
 }
 
 void JobWatch::OnMessage(const std::string& text, platform::MessageKind kind) {
@@ -92,11 +89,6 @@ std::int64_t JobWatch::WrittenIn(int phase) const {
 std::string JobWatch::PortPath() const {
     platform::MutexLock lock(mutex_);
     return portPath_;
-}
-
-double JobWatch::SecondsSinceAnswer(Clock::time_point now) const {
-    Clock::time_point last{Clock::duration(lastAnswer_.load())};
-    return std::chrono::duration<double>(now - last).count();
 }
 
 bool JobWatch::AwaitingReply() const {

@@ -30,8 +30,6 @@ class JobWatch final : public platform::JobObserver {
         platform::MessageKind messageKind = platform::MessageKind::kWarning;
     };
 
-    explicit JobWatch(Clock::time_point start);
-
     // Worker side.
     void OnPortOpened(const std::string& path, const std::string& settings) override;
     void OnJobFiles(std::size_t loaderBytes, std::size_t imageBytes) override;
@@ -49,22 +47,21 @@ class JobWatch final : public platform::JobObserver {
     std::int64_t WrittenIn(int phase) const;
     std::int64_t LoaderLength() const { return loaderLength_.load(); }
     std::string PortPath() const;
-    // How long the device has said nothing in the current phase, counted
-    // from the later of its last byte and the start of the phase.
-    double SecondsSinceAnswer(Clock::time_point now) const;
+    // What the device has said so far: each byte read and each phase
+    // reached. The silence checks count from its last change.
+    std::uint64_t Answers() const { return answers_.load(); }
     // The last frame has gone: the engine's own limit of its reply wait
     // holds, and silence there is no fault.
     bool AwaitingReply() const;
 
   private:
-    Clock::time_point start_;
     mutable platform::Mutex mutex_;
     std::deque<Event> events_ GUARDED_BY(mutex_);
     std::string portPath_ GUARDED_BY(mutex_);
     std::atomic<int> phase_{1};
     std::atomic<int> progress_{0};
     std::atomic<std::int64_t> loaderLength_{0};
-    std::atomic<Clock::rep> lastAnswer_;
+    std::atomic<std::uint64_t> answers_{0};
     std::array<std::atomic<std::int64_t>, 10> written_{};
 };
 

@@ -19,11 +19,31 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
+// Columns a line takes: one per character, UTF-8 continuation bytes adding none.
+std::size_t Width(const std::string& line) {
+    std::size_t width = 0;
+    for (char c : line) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return width;
+}
+
+// Rows a line of that width takes at that many columns: a terminal made
+// narrower wraps the lines already on it (one that reflows, as most do).
+std::size_t Rows(std::size_t width, int columns) {
+    if (columns <= 0 || width <= static_cast<std::size_t>(columns)) return 1;
+    return (width + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
+}
+
 }  // namespace
 
 ManyPortsView::ManyPortsView(std::FILE* err, std::FILE* out, Mode mode,
-                             const std::vector<std::string>& ports, int columns)
-    : err_(err), out_(out), mode_(mode), columns_(columns), shownTenth_(ports.size(), -1) {
+                             const std::vector<std::string>& ports, int columns,
+                             std::function<int()> rows)
+    : err_(err),
+      out_(out),
+      mode_(mode),
+      columns_(columns),
+      rows_(std::move(rows)),
+      shownTenth_(ports.size(), -1) {
     for (const std::string& port : ports) {
         PortJob job;
         job.port = port;
@@ -96,14 +116,20 @@ void ManyPortsView::JobNotStarted(std::size_t index, const std::string& why) {
 }
 
 void ManyPortsView::Show(std::size_t index, const std::string& text) {
-    if (mode_ == Mode::kTerminal) Erase();
+    // Over the port lines, which come again below the message.
+    if (mode_ == Mode::kTerminal) BackToTop();
     std::string prefix = ShownText(jobs_[index].port, false) + ": ";
     std::size_t start = 0;
     // Every line of a message carries the port, so that a log can be sorted.
     for (;;) {
         std::size_t end = text.find('\n', start);
         std::string part = text.substr(start, end == std::string::npos ? end : end - start);
-        std::fprintf(err_, "%s%s\n", prefix.c_str(), ShownText(part, false).c_str());
+        std::string line = prefix + ShownText(part, false);
+        if (mode_ == Mode::kTerminal) {
+            PutLine(line);
+        } else {
+            std::fprintf(err_, "%s\n", line.c_str());
+        }
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -133,33 +159,77 @@ std::string ManyPortsView::StateLine(const PortJob& job) const {
 }
 
 void ManyPortsView::Draw() {
-    for (const PortJob& job : jobs_) std::fprintf(err_, "\033[K%s\n", StateLine(job).c_str());
+    BackToTop();
+    // Lines that would scroll the screen would go into its history at every
+    // redraw: the block keeps below the screen's height.
+    const int rows = rows_ ? rows_() : 0;
+    std::size_t shown = jobs_.size();
+    if (rows > 1 && shown > static_cast<std::size_t>(rows - 1)) {
+        shown = static_cast<std::size_t>(rows - 2);
+    }
+    for (std::size_t i = 0; i < shown; ++i) PutLine(StateLine(jobs_[i]));
+    if (shown < jobs_.size()) {
+        std::size_t ended = 0;
+        for (std::size_t i = shown; i < jobs_.size(); ++i) ended += jobs_[i].ended ? 1 : 0;
+        std::string more = "(" + std::to_string(jobs_.size() - shown) + " more ports, " +
+                           std::to_string(ended) + " of them ended)";
+        if (columns_ > 1 && more.size() >= static_cast<std::size_t>(columns_)) {
+            more.resize(static_cast<std::size_t>(columns_ - 1));
+        }
+        PutLine(more);
+    }
+    // What a taller block, or one wrapped by a narrower terminal, left below.
+    std::fputs("\033[J", err_);
     drawn_ = true;
     changed_ = false;
     std::fflush(err_);
 }
 
-void ManyPortsView::Erase() {
-    if (!drawn_) return;
-    // Back to the first of the port lines, and clear from there down.
-    std::fprintf(err_, "\033[%zuA\r\033[J", jobs_.size());
+// To the first row of the lines drawn last, counted at today's width.
+// Lines put since (a message) stay where they are.
+void ManyPortsView::BackToTop() {
+    if (drawn_) {
+        std::size_t up = 0;
+        for (std::size_t width : drawnWidths_) up += Rows(width, columns_);
+        if (up > 0) std::fprintf(err_, "\033[%zuA", up);
+        std::fputc('\r', err_);
+    }
+    drawnWidths_.clear();
     drawn_ = false;
+}
+
+// One line over whatever the row held: cleared to its end after the text
+// (unless the text fills its last row, where the clear would take the last
+// character).
+void ManyPortsView::PutLine(const std::string& line) {
+    const std::size_t width = Width(line);
+    std::fputs(line.c_str(), err_);
+    if (columns_ <= 0 || width == 0 || width % static_cast<std::size_t>(columns_) != 0) {
+        std::fputs("\033[K", err_);
+    }
+    std::fputc('\n', err_);
+    drawnWidths_.push_back(width);
 }
 
 void ManyPortsView::Refresh(Clock::time_point now, int columns) {
     if (mode_ != Mode::kTerminal || (!changed_ && columns == columns_)) return;
     if (drawn_ && now - lastDraw_ < kRedrawInterval) return;
     lastDraw_ = now;
-    Erase();
     columns_ = columns;
     Draw();
 }
 
 int ManyPortsView::Finish() {
     if (mode_ == Mode::kTerminal) {
-        // The port lines, drawn a last time, are the summary per port.
-        Erase();
-        Draw();
+        // The port lines a last time, whole however long: the summary per port.
+        BackToTop();
+        for (const PortJob& job : jobs_) {
+            std::string line = ShownText(job.port, false);
+            line += std::string(portWidth_ - line.size() + 2, ' ');
+            PutLine(line + ShownText(ResultText(job), false));
+        }
+        std::fputs("\033[J", err_);
+        drawnWidths_.clear();
     } else {
         for (const PortJob& job : jobs_) {
             std::fprintf(err_, "%s: %s\n", ShownText(job.port, false).c_str(),
@@ -167,6 +237,14 @@ int ManyPortsView::Finish() {
         }
     }
     std::fprintf(err_, "%s\n", ShownText(TotalLine(jobs_), false).c_str());
+    // Ctrl-C must not leave the person guessing what became of the devices.
+    if (std::any_of(jobs_.begin(), jobs_.end(),
+                    [](const PortJob& job) { return job.outcome == "interrupted"; })) {
+        std::fputs(
+            "Cancelled: a device that was not flashed may have its flash erased or half "
+            "written; run the upload again for it.\n",
+            err_);
+    }
     std::fflush(err_);
     return WorstStatus(jobs_);
 }

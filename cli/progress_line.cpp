@@ -1,5 +1,6 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -9,6 +10,8 @@ namespace velstro::cli {
 namespace {
 
 constexpr int kBarWidth = 24;
+// Narrower, a bar no longer shows a step of the image's 512 blocks at all.
+constexpr int kMinBarWidth = 10;
 
 std::string Rate(const PhaseProgress& p) {
     char buf[32];
@@ -50,9 +53,14 @@ std::string GroupedNumber(std::int64_t n) {
 std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p, int columns) {
     std::string text = phaseText;
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    int filled = p.percent * kBarWidth / 100;
-    std::string bar = " [" + std::string(static_cast<std::size_t>(filled), '#') +
-                      std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "]";
+    int barWidth = kBarWidth;
+    bool withBar = true;
+    auto bar = [&] {
+        if (!withBar) return std::string();
+        int filled = p.percent * barWidth / 100;
+        return " [" + std::string(static_cast<std::size_t>(filled), '#') +
+               std::string(static_cast<std::size_t>(barWidth - filled), '-') + "]";
+    };
     char percent[8];
     std::snprintf(percent, sizeof percent, " %3d%%", p.percent);
     std::string counts =
@@ -61,13 +69,20 @@ std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p, i
     std::string rate = p.perSecond > 0 ? "  " + Rate(p) : "";
     std::string left = p.secondsLeft >= 0 ? "  " + TimeLeft(p.secondsLeft) : "";
 
-    auto line = [&] { return text + bar + percent + counts + rate + left; };
+    auto line = [&] { return text + bar() + percent + counts + rate + left; };
     if (columns <= 0) return line();
     const auto room = static_cast<std::size_t>(columns > 1 ? columns - 1 : 1);
-    for (std::string* part : {&rate, &left, &bar, &counts}) {
-        if (line().size() <= room) break;
-        part->clear();
+    auto over = [&] { return line().size() > room; };
+    // The least useful goes first: the counts say again what the bar and the
+    // percentage say, and the time left follows from the rate.
+    if (over()) counts.clear();
+    if (over()) left.clear();
+    if (over()) {
+        const auto excess = static_cast<int>(line().size() - room);
+        barWidth = std::max(kMinBarWidth, barWidth - excess);
     }
+    if (over()) rate.clear();
+    if (over()) withBar = false;
     std::string shown = line();
     if (shown.size() > room) shown.resize(room);
     return shown;

@@ -11,8 +11,9 @@ namespace velstro::cli {
 // "Uploading  : [#########---------------]  37%  99,624/269,824 bytes  3.8 kB/s  0:45 left".
 // Rate and time left are left out while unknown. With columns, the line fits
 // in one fewer (a terminal wraps a line that reaches its last column): what
-// does not fit goes, the rate first, then the time left, then the bar, then
-// the counts.
+// does not fit goes, the counts first, then the time left; then the bar gets
+// narrower, then the rate goes, then the bar. Phase, bar, percentage and rate
+// fit in 80 columns.
 std::string ProgressLine(const std::string& phaseText, const PhaseProgress& progress,
                          int columns = 0);
 

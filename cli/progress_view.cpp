@@ -1,6 +1,5 @@
 #include "cli/progress_view.h"
 
-#include "cli/console.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "engine/phase_text.h"
@@ -10,7 +9,7 @@ namespace velstro::cli {
 void ProgressView::Phase(int phase) {
     platform::MutexLock lock(mutex_);
     const char* text = PhaseText(phase);
-    if (text == nullptr || phase == phase_) return;
+    if (ended_ || text == nullptr || phase == phase_) return;
     phase_ = phase;
     shownPercent_ = 0;
     if (!CountingPhase(phase)) {
@@ -20,7 +19,7 @@ void ProgressView::Phase(int phase) {
     if (mode_ == Mode::kTerminal) {
         PhaseProgress start;
         start.phase = phase;
-        ShowLocked(ProgressLine(text, start, TerminalColumns()));
+        ShowLocked(ProgressLine(text, start, columns_()));
     } else {
         ShowLocked(std::string(text) + " 0%");
     }
@@ -29,9 +28,11 @@ void ProgressView::Phase(int phase) {
 void ProgressView::Progress(const PhaseProgress& progress) {
     platform::MutexLock lock(mutex_);
     const char* text = PhaseText(progress.phase);
-    if (text == nullptr || progress.phase != phase_ || !CountingPhase(progress.phase)) return;
+    if (ended_ || text == nullptr || progress.phase != phase_ || !CountingPhase(progress.phase)) {
+        return;
+    }
     if (mode_ == Mode::kTerminal) {
-        ShowLocked(ProgressLine(text, progress, TerminalColumns()));
+        ShowLocked(ProgressLine(text, progress, columns_()));
         return;
     }
     // Plain lines only at each tenth, so a log stays short.
@@ -42,14 +43,22 @@ void ProgressView::Progress(const PhaseProgress& progress) {
 
 void ProgressView::Message(const std::string& text) {
     platform::MutexLock lock(mutex_);
-    if (lineOpen_) std::fputs("\r\033[K", out_);
-    std::fprintf(out_, "%s\n", ShownText(text).c_str());
-    lineOpen_ = false;
+    ClearLineLocked();
+    PrintLocked(text);
     // The line goes on below the message.
-    if (mode_ == Mode::kTerminal && !line_.empty()) {
-        std::fprintf(out_, "%s", line_.c_str());
+    if (mode_ == Mode::kTerminal && !ended_ && !line_.empty()) {
+        std::fputs(line_.c_str(), out_);
         lineOpen_ = true;
     }
+    std::fflush(out_);
+}
+
+void ProgressView::Failure(const std::string& text) {
+    platform::MutexLock lock(mutex_);
+    ended_ = true;
+    if (lineOpen_) std::fputc('\n', out_);
+    lineOpen_ = false;
+    PrintLocked(text);
     std::fflush(out_);
 }
 
@@ -60,14 +69,33 @@ void ProgressView::Finish() {
     std::fflush(out_);
 }
 
+void ProgressView::PrintLocked(const std::string& text) {
+    std::fprintf(out_, "%s\n", ShownText(text).c_str());
+}
+
+// A terminal made narrower than the line wraps it over several rows (one
+// that reflows, as most do), with the cursor on the last: each row goes.
+void ProgressView::ClearLineLocked() {
+    if (!lineOpen_) return;
+    std::fputs("\r\033[K", out_);
+    const int columns = columns_();
+    const auto width = static_cast<int>(line_.size());
+    for (int row = columns > 0 && width > columns ? (width - 1) / columns : 0; row > 0; --row) {
+        std::fputs("\033[A\033[K", out_);
+    }
+    lineOpen_ = false;
+}
+
 void ProgressView::ShowLocked(std::string line) {
     if (mode_ == Mode::kQuiet) return;
     if (mode_ == Mode::kTerminal && line == line_ && lineOpen_) return;
-    line_ = std::move(line);
     if (mode_ == Mode::kTerminal) {
-        std::fprintf(out_, "\r\033[K%s", line_.c_str());
+        ClearLineLocked();
+        line_ = std::move(line);
+        std::fputs(line_.c_str(), out_);
         lineOpen_ = true;
     } else {
+        line_ = std::move(line);
         std::fprintf(out_, "%s\n", line_.c_str());
     }
     std::fflush(out_);

@@ -60,12 +60,14 @@ void Device::Loop::Run() {
         if (device_.config_.once) ReleaseSlaveWhenDone();
 
         std::optional<Clock::time_point> due = NextDue(now);
-        pollfd fds[3] = {
+        pollfd fds[4] = {
             {pty().master(), static_cast<short>(POLLIN | (wire_.empty() ? 0 : POLLOUT)), 0},
             {device_.wakeup_.Descriptor(), POLLIN, 0},
+            {pty().hostNotices(), POLLIN, 0},
             {stopFd_, POLLIN, 0},
         };
-        const nfds_t count = stopFd_ >= 0 ? 3 : 2;
+        // A negative descriptor is left out by poll itself.
+        const nfds_t count = stopFd_ >= 0 ? 4 : 3;
         timespec wait{};
         if (::ppoll(fds, count, PollTimeout(due, now, wait), nullptr) < 0) {
             if (errno == EINTR) continue;
@@ -73,7 +75,8 @@ void Device::Loop::Run() {
             break;
         }
         if (fds[1].revents != 0) device_.wakeup_.Drain();
-        if (count == 3 && fds[2].revents != 0) ending_ = Ending::kStopped;
+        if (fds[2].revents != 0 && pty().TakeHostNotices()) HostLeft();
+        if (count == 4 && fds[3].revents != 0) ending_ = Ending::kStopped;
         if ((fds[0].revents & POLLIN) != 0) {
             if (!ReadLine(Clock::now())) ending_ = Ending::kHostLeft;
         } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -183,6 +186,23 @@ bool Device::Loop::ReadLine(Clock::time_point now) {
         input_.push_back({buffer[i], due});
     }
     return true;
+}
+
+// The last host closed the port: the job it left cannot go on, and the next
+// host starts afresh, as after a new job's first probe. A hang-up under way
+// goes on as configured.
+void Device::Loop::HostLeft() {
+    if (hangingUp_) return;
+    input_.clear();
+    wire_.clear();
+    std::vector<JobReport> ended;
+    {
+        platform::MutexLock lock(device_.mutex_);
+        device_.model_.outbox().clear();
+        device_.model_.EndJob(JobEnd::kAbandoned);
+        ended = device_.model_.TakeEndedJobs();
+    }
+    if (!ended.empty()) device_.Publish(std::move(ended));
 }
 
 // A `once` device lets go of its slave when its job is done and said, so that

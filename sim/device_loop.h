@@ -35,6 +35,7 @@ class Device::Loop {
     bool ReadLine(Clock::time_point now);
     bool DrainedForHangUp(Clock::time_point now) const;
     void ReleaseSlaveWhenDone();
+    void HostLeft();
     std::optional<Clock::time_point> NextDue(Clock::time_point now) const;
 
     bool paced() const { return device_.config_.paced; }

@@ -14,7 +14,7 @@ namespace velstro::sim {
 enum class JobEnd {
     kRunning,    // not ended yet
     kCompleted,  // the last frame has arrived and been answered
-    kAbandoned,  // a new job began (0x00 from the host) before this one ended
+    kAbandoned,  // a new job began (0x00 from the host), or the host left, before this one ended
     kHungUp,     // the device hung up as configured
     kStopped,    // the simulator was stopped
 };

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -65,7 +68,41 @@ std::optional<Pty> Pty::Create(std::string* error) {
         *error = Failed(pty.slavePath_.c_str());
         return std::nullopt;
     }
+    // Set after our own open, so that only hosts are seen. Without the watch
+    // the device still serves; only a killed host's exclusive mode stays.
+    pty.hostNotices_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (pty.hostNotices_.valid() &&
+        ::inotify_add_watch(pty.hostNotices_.get(), pty.slavePath_.c_str(),
+                            IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        pty.hostNotices_.reset();
+    }
     return pty;
+}
+
+bool Pty::TakeHostNotices() {
+    bool closed = false;
+    alignas(inotify_event) char notices[4096];
+    ssize_t n = 0;
+    while (hostNotices_.valid() && (n = ::read(hostNotices_.get(), notices, sizeof notices)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* notice = reinterpret_cast<const inotify_event*>(notices + at);
+            if ((notice->mask & IN_OPEN) != 0) ++hostsOpen_;
+            if ((notice->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) != 0) {
+                hostsOpen_ = hostsOpen_ > 0 ? hostsOpen_ - 1 : 0;
+                closed = true;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
+        }
+    }
+    if (!closed || hostsOpen_ > 0) return false;
+    // A host ends without clearing it when it is killed; our own descriptor
+    // keeps the slave, and with it the mode, alive for the next host. What the
+    // device said that the host did not read is not for the next one.
+    if (heldSlave_.valid()) {
+        ::ioctl(heldSlave_.get(), TIOCNXCL);
+        ::tcflush(heldSlave_.get(), TCIFLUSH);
+    }
+    return true;
 }
 
 }  // namespace velstro::sim

@@ -22,6 +22,10 @@ std::optional<RawPty> OpenRawPty(std::string* error);
 // path of the end a host opens (the slave). The pair also holds a descriptor
 // of its own on the slave, opened before any host, so that a host closing its
 // port does not leave the master hung up: the device can serve the next job.
+// Because of that descriptor the slave outlives each host, and so would a
+// host's exclusive mode (TIOCEXCL) if the host ended without clearing it (a
+// killed job): the pair watches hosts open and close the slave, and once the
+// last has gone it clears the mode.
 class Pty {
   public:
     // Nothing when the pair cannot be made; `error` then says why.
@@ -32,6 +36,14 @@ class Pty {
     int heldSlave() const { return heldSlave_.get(); }
     const std::string& slavePath() const { return slavePath_; }
     bool open() const { return master_.valid(); }
+
+    // Readable when a host has opened or closed the slave since the last
+    // TakeHostNotices; -1 when the watch could not be set.
+    int hostNotices() const { return hostNotices_.get(); }
+    // Takes the notices. True when the last host has closed the slave: the
+    // exclusive mode it may have left is then cleared, so that the next host
+    // can open it.
+    bool TakeHostNotices();
 
     // Lets go of our own slave descriptor, so that the master reports a hang-up
     // as soon as the host closes its port.
@@ -48,6 +60,8 @@ class Pty {
 
     platform::UniqueFd master_;
     platform::UniqueFd heldSlave_;
+    platform::UniqueFd hostNotices_;
+    int hostsOpen_ = 0;  // the hosts that have the slave open now
     std::string slavePath_;
 };
 

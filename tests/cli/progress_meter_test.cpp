@@ -80,7 +80,7 @@ TEST(ProgressLine, ShowsBarPercentAmountsRateAndTimeLeft) {
               "Uploading  : [############------------]  50%  134,912/269,824 bytes");
 }
 
-TEST(ProgressLine, FitsTheTerminalByDroppingRateThenTimeThenBar) {
+TEST(ProgressLine, FitsTheTerminalByDroppingTheLeastUsefulFirst) {
     PhaseProgress p;
     p.phase = 5;
     p.percent = 37;
@@ -94,11 +94,14 @@ TEST(ProgressLine, FitsTheTerminalByDroppingRateThenTimeThenBar) {
         int columns;
         std::string has, lacks;
     } cases[] = {
-        {0, " B/s", ""},
-        {static_cast<int>(full.size()) + 1, " B/s", ""},
-        {static_cast<int>(full.size()), "0:03 left", "B/s"},
-        {90, "[", "left"},
-        {60, "1,502/4,002", "["},
+        {0, "1,502/4,002", ""},
+        {static_cast<int>(full.size()) + 1, "1,502/4,002", ""},
+        {static_cast<int>(full.size()), "0:03 left", "1,502"},
+        {80, "[########----------------]", "left"},
+        {80, "850 B/s", "1,502"},
+        {65, "850 B/s", "left"},
+        {55, "[", "B/s"},
+        {40, " 37%", "["},
         {20, "", "%  1"},
     };
     for (const auto& c : cases) {
@@ -108,12 +111,26 @@ TEST(ProgressLine, FitsTheTerminalByDroppingRateThenTimeThenBar) {
                 << "in " << c.columns << " columns: " << line;
         }
         if (!c.has.empty()) {
-            EXPECT_NE(line.find(c.has), std::string::npos) << line;
+            EXPECT_NE(line.find(c.has), std::string::npos)
+                << "in " << c.columns << " columns, expected \"" << c.has << "\" in: " << line;
         }
         if (!c.lacks.empty()) {
-            EXPECT_EQ(line.find(c.lacks), std::string::npos) << line;
+            EXPECT_EQ(line.find(c.lacks), std::string::npos)
+                << "in " << c.columns << " columns, expected no \"" << c.lacks << "\" in: " << line;
         }
     }
+}
+
+TEST(ProgressLine, At80ColumnsKeepsPhaseBarPercentageAndRate) {
+    PhaseProgress p;
+    p.phase = kPhaseSendingApplication;
+    p.percent = 37;
+    p.done = 99624;
+    p.total = 269824;
+    p.perSecond = 3817.1;
+    p.secondsLeft = 44.2;
+    EXPECT_EQ(ProgressLine("Uploading  : ", p, 80),
+              "Uploading  : [########----------------]  37%  3.8 kB/s  0:45 left");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The simulator over a real pseudo-terminal, with the test as the host.
 #include "sim/device.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@ namespace velstro::sim {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Hex;
 using testing::HostRead;
 using testing::HostResult;
 using testing::TestHost;
@@ -263,6 +267,52 @@ TEST_F(DeviceTest, HostClosingDoesNotEndAServingDevice) {
     std::string where;
     EXPECT_TRUE(host_->Boot(loader_, &where)) << "stopped at " << where;
     EXPECT_FALSE(device.status().ended);
+}
+
+// Whether the slave is in exclusive mode, as the next host finds it: an open
+// refused with EBUSY, or (for root, whom the mode does not stop) the flag.
+bool SlaveExclusive(const std::string& path) {
+    platform::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return errno == EBUSY;
+    int exclusive = 0;
+    return ::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+TEST_F(DeviceTest, AHostKilledMidJobInExclusiveModeLeavesTheDeviceToTheNext) {
+    Device& device = StartDevice();
+    ASSERT_EQ(::ioctl(host_->fd(), TIOCEXCL), 0);
+    // Probes until the answer, the request, the loader's length and a tenth
+    // of the loader: the device waits for the rest, where the next host's
+    // probes would count as loader bytes.
+    HostRead answer;
+    for (int probe = 0; probe < 100 && answer.kind != HostRead::Kind::kByte; ++probe) {
+        host_->Write(protocol::kBitRateProbe);
+        answer = host_->Read(10ms);
+    }
+    host_->Write(protocol::kBootRequest);
+    ASSERT_TRUE(host_->WaitFor(protocol::kBootAnswer)) << "expected the boot program to answer";
+    std::vector<std::uint8_t> sent = {static_cast<std::uint8_t>(loader_.size() >> 8),
+                                      static_cast<std::uint8_t>(loader_.size() & 0xFF)};
+    sent.insert(sent.end(), loader_.begin(), loader_.begin() + 30);
+    for (std::uint8_t b : sent) {
+        host_->Write(b);
+        ASSERT_TRUE(host_->WaitFor(b)) << "expected the echo of " << Hex(std::span(&b, 1));
+    }
+    // Closed by the kernel, as for a killed host: nobody clears the mode.
+    host_.reset();
+    // Waits on the device's state; the limit only keeps a broken build from hanging.
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (SlaveExclusive(device.slavePath()) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(SlaveExclusive(device.slavePath()))
+        << "expected the device to clear the exclusive mode the killed host left, it stayed";
+    host_ = std::make_unique<TestHost>(device.slavePath());
+    HostResult result = host_->Play(loader_, image_);
+    EXPECT_EQ(result.stoppedAt, "") << "expected the next job to go through";
+    ASSERT_TRUE(device.WaitForJobs(2, 2s)) << "expected the left job and the next to end";
+    EXPECT_EQ(device.jobs()[0].end, JobEnd::kAbandoned) << JobEndName(device.jobs()[0].end);
+    EXPECT_EQ(device.jobs()[1].end, JobEnd::kCompleted) << JobEndName(device.jobs()[1].end);
 }
 
 }  // namespace

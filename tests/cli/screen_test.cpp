@@ -1,0 +1,197 @@
+// What a person sees of the progress views, on a model of a terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/many_ports_view.h"
+#include "cli/progress_view.h"
+#include "engine/upload_job.h"
+#include "tests/cli/screen_model.h"
+
+namespace {
+
+using velstro::cli::ManyPortsView;
+using velstro::cli::PhaseProgress;
+using velstro::cli::ProgressView;
+using velstro::test::ScreenModel;
+using namespace std::chrono_literals;
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += "  |" + line + "|\n";
+    return out;
+}
+
+// Standard error as a file, fed to the screen model after each step.
+class ScreenTest : public ::testing::Test {
+  protected:
+    ScreenTest() : err_(std::tmpfile()) {}
+    ~ScreenTest() override {
+        if (err_ != nullptr) std::fclose(err_);
+    }
+    void SetUp() override { ASSERT_NE(err_, nullptr) << "expected a temporary file, none came"; }
+
+    // What was written since the last call goes to the screen.
+    void Update() {
+        std::fflush(err_);
+        std::fseek(err_, static_cast<long>(read_), SEEK_SET);
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, err_)) > 0) {
+            screen_.Feed(std::string_view(buffer, n));
+            read_ += n;
+        }
+        std::fseek(err_, 0, SEEK_END);
+    }
+
+    static PhaseProgress Image(int percent) {
+        PhaseProgress p;
+        p.phase = kPhaseSendingApplication;
+        p.percent = percent;
+        p.done = 269824 * percent / 100;
+        p.total = 269824;
+        p.perSecond = 3817.1;
+        p.secondsLeft = (269824.0 - static_cast<double>(p.done)) / 3817.1;
+        return p;
+    }
+
+    std::FILE* err_;
+    std::size_t read_ = 0;
+    int columns_ = 100;
+    ScreenModel screen_{100, 12};
+};
+
+TEST_F(ScreenTest, AFailureLeavesTheLineWhereTheJobStoppedAndDrawsNoMore) {
+    ProgressView view(err_, ProgressView::Mode::kTerminal, [this] { return columns_; });
+    view.Phase(kPhaseSendingApplication);
+    view.Progress(Image(37));
+    view.Failure("[E-91]  Port connection lost !\nInput/output error");
+    view.Progress(Image(38));
+    view.Finish();
+    Update();
+    const std::vector<std::string> lines = screen_.Lines();
+    ASSERT_EQ(lines.size(), 3u) << "expected the line, the message and its reason, came:\n"
+                                << Joined(lines);
+    EXPECT_NE(lines[0].find(" 37%"), std::string::npos) << Joined(lines);
+    EXPECT_EQ(lines[1], "[E-91]  Port connection lost !");
+    EXPECT_EQ(lines[2], "Input/output error");
+}
+
+TEST_F(ScreenTest, AMessageComesAboveTheLineThatGoesOn) {
+    ProgressView view(err_, ProgressView::Mode::kTerminal, [this] { return columns_; });
+    view.Phase(kPhaseSendingApplication);
+    view.Progress(Image(37));
+    view.Message("No answer from the device for 5 s");
+    view.Progress(Image(38));
+    Update();
+    const std::vector<std::string> lines = screen_.Lines();
+    ASSERT_EQ(lines.size(), 2u) << Joined(lines);
+    EXPECT_EQ(lines[0], "No answer from the device for 5 s");
+    EXPECT_NE(lines[1].find(" 38%"), std::string::npos) << Joined(lines);
+}
+
+TEST_F(ScreenTest, ANarrowedTerminalKeepsNoRowsOfTheWiderLine) {
+    ProgressView view(err_, ProgressView::Mode::kTerminal, [this] { return columns_; });
+    view.Phase(kPhaseSendingApplication);
+    view.Progress(Image(37));
+    Update();
+    for (int columns : {60, 30}) {
+        screen_.Resize(columns);
+        columns_ = columns;
+        view.Progress(Image(38));
+        Update();
+        const std::vector<std::string> lines = screen_.Lines();
+        ASSERT_EQ(lines.size(), 1u) << "at " << columns << " columns expected one line, came:\n"
+                                    << Joined(lines);
+        EXPECT_LT(lines[0].size(), static_cast<std::size_t>(columns)) << lines[0];
+    }
+}
+
+// Many ports: one process per port reports in JSON lines.
+class ManyPortsScreenTest : public ScreenTest {
+  protected:
+    std::vector<std::string> Ports(int count) {
+        std::vector<std::string> ports;
+        for (int i = 0; i < count; ++i) ports.push_back("/dev/ttyUSB" + std::to_string(i));
+        return ports;
+    }
+
+    // Each port a step further, and a redraw, as the parent's loop does.
+    void Advance(ManyPortsView& view, int percent) {
+        for (std::size_t i = 0; i < view.Jobs().size(); ++i) {
+            view.JobLine(
+                i, "{\"event\":\"progress\",\"phase\":7,\"percent\":" + std::to_string(percent) +
+                       ",\"done\":1000,\"total\":269824,\"unit\":\"bytes\","
+                       "\"per_second\":3800.0,\"seconds_left\":60.0}");
+        }
+        now_ += 200ms;
+        view.Refresh(now_, columns_);
+        Update();
+    }
+
+    void StartImage(ManyPortsView& view) {
+        for (std::size_t i = 0; i < view.Jobs().size(); ++i) {
+            view.JobLine(i, "{\"event\":\"phase\",\"phase\":7,\"text\":\"Uploading  : \"}");
+        }
+    }
+
+    ManyPortsView::Clock::time_point now_{};
+};
+
+TEST_F(ManyPortsScreenTest, RedrawsKeepTheHistoryAsItWas) {
+    struct Case {
+        const char* what;
+        int ports;
+        int rows;
+    } cases[] = {
+        {"a block at the top of the screen", 3, 12},
+        {"a block as tall as the screen", 12, 12},
+        {"a block taller than the screen", 30, 12},
+    };
+    for (const Case& c : cases) {
+        screen_ = ScreenModel(columns_, c.rows);
+        ManyPortsView view(err_, nullptr, ManyPortsView::Mode::kTerminal, Ports(c.ports), columns_,
+                           [&c] { return c.rows; });
+        StartImage(view);
+        Advance(view, 1);
+        const std::size_t before = screen_.history().size();
+        for (int percent = 2; percent < 40; ++percent) Advance(view, percent);
+        view.JobLine(0, "{\"event\":\"hint\",\"text\":\"check the wiring\"}");
+        Advance(view, 40);
+        EXPECT_LE(screen_.history().size(), before + 1)
+            << c.what << ": expected only the message to scroll away, came "
+            << screen_.history().size() - before << " rows into the history:\n"
+            << Joined(screen_.history());
+        EXPECT_LT(screen_.Lines().size(), static_cast<std::size_t>(c.rows)) << c.what;
+    }
+}
+
+TEST_F(ManyPortsScreenTest, TheFinalLinesAreWholeInANarrowTerminal) {
+    columns_ = 30;
+    screen_ = ScreenModel(columns_, 12);
+    ManyPortsView view(err_, nullptr, ManyPortsView::Mode::kTerminal, Ports(2), columns_,
+                       [] { return 12; });
+    StartImage(view);
+    Advance(view, 50);
+    view.JobLine(0,
+                 "{\"event\":\"result\",\"exit_status\":3,\"outcome\":\"failed\","
+                 "\"reason\":\"[E-91]  Port connection lost !: Input/output error\"}");
+    view.JobEnded(0, 3);
+    view.JobLine(1, "{\"event\":\"result\",\"exit_status\":0,\"outcome\":\"done\"}");
+    view.JobEnded(1, 0);
+    view.Finish();
+    Update();
+    std::string shown;
+    for (const std::string& row : screen_.history()) shown += row.size() == 30 ? row : row + "\n";
+    for (const std::string& row : screen_.Rows()) shown += row.size() == 30 ? row : row + "\n";
+    EXPECT_NE(shown.find("/dev/ttyUSB0  [E-91]  Port connection lost !: Input/output error\n"),
+              std::string::npos)
+        << "expected the whole result line, came:\n"
+        << shown;
+    EXPECT_NE(shown.find("/dev/ttyUSB1  flashed\n"), std::string::npos) << shown;
+}
+
+}  // namespace
