@@ -26,6 +26,7 @@
 #include "platform/mutex.h"
 #include "platform/open_failure_text.h"
 #include "platform/services.h"
+#include "platform/stdin_watch.h"
 #include "platform/worker.h"
 
 namespace velstro::cli {
@@ -36,7 +37,6 @@ namespace {
 constexpr int kRefreshMs = 50;
 // Silence in a phase after which the person is told what to check.
 constexpr double kHintSeconds = 5;
-constexpr const char* kDefaultLoader = "h8s_user.bin";
 
 using Clock = JobWatch::Clock;
 
@@ -89,8 +89,8 @@ class CliJob {
         if (!options_.logPath.empty()) {
             log_ = platform::CreateTextFile(options_.logPath);
             if (log_ == nullptr) {
-                std::string text =
-                    "Cannot write the trace to " + options_.logPath + ": " + std::strerror(errno);
+                std::string text = "Cannot write the trace to " +
+                                   ShownText(options_.logPath, false) + ": " + std::strerror(errno);
                 view_.Message(text);
                 if (json_) json_->Result(kExitUsage, "usage", text);
                 return kExitUsage;
@@ -127,6 +127,8 @@ class CliJob {
 
         // Before the worker starts: the signals are then blocked in it too.
         platform::EndSignals signals;
+        std::optional<platform::StdinWatch> parentWatch;
+        if (options_.watchInput) parentWatch.emplace(signals);
         CRomUploader uploader;
         uploader.SetLoaderFiles(options_.loader, kDefaultLoader);
         uploader.SetApplicationFiles(options_.image, "");
@@ -182,7 +184,7 @@ class CliJob {
             std::fwrite(text.data(), 1, text.size(), log_);
             if (std::fflush(log_) != 0 || std::ferror(log_) != 0) {
                 logFailed_ = true;
-                view_.Message("Cannot write the trace to " + options_.logPath +
+                view_.Message("Cannot write the trace to " + ShownText(options_.logPath, false) +
                               "; the job goes on");
             }
         }
@@ -209,11 +211,13 @@ class CliJob {
 
     void ShowMessage(const JobWatch::Event& e) {
         auto [text, detail] = SplitMessage(e.text);
-        view_.Message(e.text);
+        // The detail is one line that may name a file or a port: a line
+        // break in the name must not break the line.
+        view_.Message(detail.empty() ? text : text + "\n" + ShownText(detail, false));
         if (text == engine::text::kPortOpenError) {
             // The engine only knows that the open failed; the person needs why.
             detail = OpenFailureReason();
-            if (!detail.empty()) view_.Message(detail);
+            if (!detail.empty()) view_.Message(ShownText(detail, false));
         }
         if (e.messageKind == platform::MessageKind::kWarning) lastFailure_ = detail;
         if (json_) json_->Message(text, e.messageKind, detail, e.when);
@@ -256,7 +260,7 @@ class CliJob {
                                ": check that it is powered and in boot mode, the TX/RX "
                                "wiring and ground, and that " +
                                (port.empty() ? options_.port : port) + " is its port.";
-            view_.Message(text);
+            view_.Message(ShownText(text, false));
             if (json_) json_->Hint(phase, text);
         }
     }

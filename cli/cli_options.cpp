@@ -28,7 +28,7 @@ cxxopts::Options Declared() {
                                                       cxxopts::value<std::string>())(
         "timeout", "", cxxopts::value<std::string>())("format", "", cxxopts::value<std::string>())(
         "log", "", cxxopts::value<std::string>())("v,verbose", "")("q,quiet", "")("json", "")(
-        "list-ports", "")("h,help", "")("V,version", "");
+        "list-ports", "")("h,help", "")("V,version", "")("watch-input", "");
     return declared;
 }
 
@@ -76,6 +76,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     o.loader = Value(p, "loader");
     o.logPath = Value(p, "log");
     o.verbose = p.count("verbose") != 0;
+    o.watchInput = p.count("watch-input") != 0;
     if (o.quiet && o.json) {
         result.error = "--quiet and --json cannot be used together";
         return result;
