@@ -56,7 +56,8 @@ bool IsOwnTerminalDevice(dev_t port) {
     // person reads may still be one of the standard descriptors.
     for (int standard = 0; standard <= 2; ++standard) {
         dev_t other = 0;
-        if (CharDevice(standard, other) && other == port) return true;
+        // A terminal only: /dev/null on standard input is no one's screen.
+        if (CharDevice(standard, other) && ::isatty(standard) != 0 && other == port) return true;
     }
     return false;
 }
