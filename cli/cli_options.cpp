@@ -22,6 +22,8 @@ bool ParseSeconds(const std::string& text, double& out) {
 
 cxxopts::Options Declared() {
     // The help text is our own (UsageText): these only say what is taken.
+    // --watch-input is for the jobs this program starts for many ports, and
+    // so not in the help.
     cxxopts::Options declared("velstro-cli");
     declared.add_options()("p,port", "", cxxopts::value<std::string>())(
         "i,image", "", cxxopts::value<std::string>())("l,loader", "",
