@@ -26,6 +26,7 @@
 #include "platform/mutex.h"
 #include "platform/open_failure_text.h"
 #include "platform/services.h"
+#include "platform/stdin_watch.h"
 #include "platform/worker.h"
 
 namespace velstro::cli {
@@ -39,7 +40,6 @@ constexpr double kHintSeconds = 5;
 // The most one gap between two silence checks counts: a host that was stopped
 // heard nothing and so learnt nothing of the device.
 constexpr auto kSilenceStep = std::chrono::milliseconds(500);
-constexpr const char* kDefaultLoader = "h8s_user.bin";
 
 using Clock = JobWatch::Clock;
 
@@ -92,8 +92,8 @@ class CliJob {
         if (!options_.logPath.empty()) {
             log_ = platform::CreateTextFile(options_.logPath);
             if (log_ == nullptr) {
-                std::string text =
-                    "Cannot write the trace to " + options_.logPath + ": " + std::strerror(errno);
+                std::string text = "Cannot write the trace to " +
+                                   ShownText(options_.logPath, false) + ": " + std::strerror(errno);
                 view_.Message(text);
                 if (json_) json_->Result(kExitUsage, "usage", text);
                 return kExitUsage;
@@ -130,6 +130,8 @@ class CliJob {
 
         // Before the worker starts: the signals are then blocked in it too.
         platform::EndSignals signals;
+        std::optional<platform::StdinWatch> parentWatch;
+        if (options_.watchInput) parentWatch.emplace(signals);
         CRomUploader uploader;
         uploader.SetLoaderFiles(options_.loader, kDefaultLoader);
         uploader.SetApplicationFiles(options_.image, "");
@@ -187,7 +189,7 @@ class CliJob {
             std::fwrite(text.data(), 1, text.size(), log_);
             if (std::fflush(log_) != 0 || std::ferror(log_) != 0) {
                 logFailed_ = true;
-                view_.Message("Cannot write the trace to " + options_.logPath +
+                view_.Message("Cannot write the trace to " + ShownText(options_.logPath, false) +
                               "; the job goes on");
             }
         }
@@ -221,11 +223,14 @@ class CliJob {
         auto [text, detail] = SplitMessage(e.text);
         // A warning ends the job; an information goes with it on its way.
         // Its second line, when there is one, says why ("Port Open Error"
-        // included: the engine adds the port's reason).
+        // included: the engine adds the port's reason). The detail is one
+        // line that may name a file or a port: a line break in the name must
+        // not break the line.
+        const std::string shown = detail.empty() ? text : text + "\n" + ShownText(detail, false);
         if (e.messageKind == platform::MessageKind::kWarning) {
-            view_.Failure(e.text);
+            view_.Failure(shown);
         } else {
-            view_.Message(e.text);
+            view_.Message(shown);
         }
         if (e.messageKind == platform::MessageKind::kWarning) lastFailure_ = detail;
         if (json_) json_->Message(text, e.messageKind, detail, e.when);
@@ -267,7 +272,7 @@ class CliJob {
                                ": check that it is powered and in boot mode, the TX/RX "
                                "wiring and ground, and that " +
                                (port.empty() ? options_.port : port) + " is its port.";
-            view_.Message(text);
+            view_.Message(ShownText(text, false));
             if (json_) json_->Hint(phase, text);
         }
     }

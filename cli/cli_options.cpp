@@ -22,13 +22,15 @@ bool ParseSeconds(const std::string& text, double& out) {
 
 cxxopts::Options Declared() {
     // The help text is our own (UsageText): these only say what is taken.
+    // --watch-input is for the jobs this program starts for many ports, and
+    // so not in the help.
     cxxopts::Options declared("velstro-cli");
     declared.add_options()("p,port", "", cxxopts::value<std::string>())(
         "i,image", "", cxxopts::value<std::string>())("l,loader", "",
                                                       cxxopts::value<std::string>())(
         "timeout", "", cxxopts::value<std::string>())("format", "", cxxopts::value<std::string>())(
         "log", "", cxxopts::value<std::string>())("v,verbose", "")("q,quiet", "")("json", "")(
-        "list-ports", "")("h,help", "")("V,version", "");
+        "list-ports", "")("h,help", "")("V,version", "")("watch-input", "");
     return declared;
 }
 
@@ -76,6 +78,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     o.loader = Value(p, "loader");
     o.logPath = Value(p, "log");
     o.verbose = p.count("verbose") != 0;
+    o.watchInput = p.count("watch-input") != 0;
     if (o.quiet && o.json) {
         result.error = "--quiet and --json cannot be used together";
         return result;
@@ -133,8 +136,8 @@ std::string UsageText(const std::string& program) {
            "                   bytes go), or a Motorola S-record or Intel HEX file of the\n"
            "                   flash (0xFF where no record gives a byte)\n"
            "  --format FORMAT  read IMAGE as bin, srec or ihex (default: by its contents)\n"
-           "  -l, --loader LOADER  the loader program (default: h8s_user.bin in the current "
-           "folder)\n"
+           "  -l, --loader LOADER  the loader program (default: h8s_user.bin in the\n"
+           "                   current folder)\n"
            "  -q, --quiet      print nothing but the messages and errors\n"
            "  --json           report phases, progress, messages and the result as one JSON\n"
            "                   object per line on standard output\n"
@@ -150,10 +153,11 @@ std::string UsageText(const std::string& program) {
            "VELSTRO_PORT in the environment names the port when --port is not given.\n"
            "\n"
            "Exit status: 0 upload completed, 1 port cannot be opened, 2 usage error,\n"
-           "3 the upload failed or timed out, 128+N ended by signal N (130 Ctrl-C,\n"
-           "143 SIGTERM, 129 SIGHUP, 131 SIGQUIT); the port is released and its\n"
-           "settings put back in every case. With several ports: 0 when every device was\n"
-           "flashed, else the highest status among their jobs.\n";
+           "3 the upload failed or timed out, or this program's output could not be\n"
+           "written; 128+N ended by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP,\n"
+           "131 SIGQUIT); the port is released and its settings put back in every case.\n"
+           "With several ports: 0 when every device was flashed, else the highest status\n"
+           "among their jobs.\n";
 }
 
 }  // namespace velstro::cli

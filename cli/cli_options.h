@@ -7,6 +7,9 @@
 
 namespace velstro::cli {
 
+// The loader in the current folder when --loader is not given.
+inline constexpr const char* kDefaultLoader = "h8s_user.bin";
+
 struct CliOptions {
     std::string port;  // the first of ports
     // Every --port given, in order; more than one flashes them all at once.
@@ -27,6 +30,9 @@ struct CliOptions {
     bool verbose = false;
     // How IMAGE is written; kAuto: recognised by its contents.
     loadfile::Format imageFormat = loadfile::Format::kAuto;
+    // The job is one of many ports' (--watch-input, not in the help): its
+    // standard input is the parent's channel, whose end ends the job.
+    bool watchInput = false;
 };
 
 struct ParseResult {

@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,11 +9,38 @@
 #include "cli/cli_options.h"
 #include "cli/command_line.h"
 #include "cli/json_report.h"
+#include "cli/log_file_check.h"
 #include "cli/many_ports.h"
 #include "cli/port_list_view.h"
 #include "cli/terminal_text.h"
 #include "platform/process_start.h"
 #include "platform/serial_ports.h"
+
+namespace {
+
+// Help, version and the list of ports are all the program gives: output
+// that could not be written (a full disk, a closed pipe) is a failure.
+int OutputWritten(const std::string& program) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return velstro::cli::kExitDone;
+    const int err = errno;
+    std::fprintf(stderr, "%s: cannot write the output: %s\n", program.c_str(),
+                 err != 0 ? std::strerror(err) : "write error");
+    return velstro::cli::kExitFailed;
+}
+
+// What the command line asks that cannot be done safely, found before any
+// file is opened or created: a trace over an input or the port, one port
+// given twice under two names.
+std::string UnsafeRequest(const velstro::cli::CliOptions& options) {
+    if (options.listPorts) return {};
+    if (options.ports.size() > 1) {
+        std::string twice = velstro::cli::SamePortTwice(options.ports);
+        if (!twice.empty()) return twice;
+    }
+    return velstro::cli::LogFilesRefusal(options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     velstro::platform::PrepareProcess();
@@ -32,12 +61,13 @@ int main(int argc, char** argv) {
                                           environmentPort != nullptr ? environmentPort : "");
     if (parsed.options.help) {
         std::fputs(UsageText(program).c_str(), stdout);
-        return kExitDone;
+        return OutputWritten(program);
     }
     if (parsed.options.version) {
         std::printf("%s %s\n", program.c_str(), VELSTRO_VERSION);
-        return kExitDone;
+        return OutputWritten(program);
     }
+    if (parsed.error.empty()) parsed.error = UnsafeRequest(parsed.options);
     if (!parsed.error.empty()) {
         // One line and where to look, as other tools do; the whole help would
         // push the mistake off the screen.
@@ -53,7 +83,7 @@ int main(int argc, char** argv) {
         const auto ports = velstro::platform::ListSerialPorts();
         std::fputs((parsed.options.json ? PortListJson(ports) : PortListText(ports)).c_str(),
                    stdout);
-        return kExitDone;
+        return OutputWritten(program);
     }
     if (parsed.options.ports.size() > 1) return RunOnManyPorts(parsed.options, program);
     return RunUploadJob(parsed.options);

@@ -1,26 +1,40 @@
 #include "cli/many_ports.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "cli/cli_job.h"
 #include "cli/console.h"
+#include "cli/json_text.h"
 #include "cli/many_ports_view.h"
+#include "engine/messages.h"
 #include "loadfile/load_image.h"
 #include "platform/child_process.h"
 #include "platform/end_signals.h"
+#include "platform/open_failure_text.h"
+#include "platform/port_names.h"
 
 namespace velstro::cli {
 
 namespace {
 
 constexpr int kRefreshMs = 100;
+
+// Names as a file system without case compares them.
+std::string Folded(std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
 
 std::string BaseName(const std::string& port) {
     std::size_t slash = port.find_last_of("/\\");
@@ -33,8 +47,11 @@ std::string BaseName(const std::string& port) {
     return name.empty() ? "port" : name;
 }
 
-std::vector<std::string> JobArguments(const CliOptions& options, std::size_t index) {
-    std::vector<std::string> args = {"velstro-cli",        "--json",  "--port",
+std::vector<std::string> JobArguments(const CliOptions& options, std::size_t index,
+                                      const std::vector<std::string>& logPaths) {
+    // --watch-input: this program's end, or its closing of the job's input,
+    // ends the job on every system (see StdinWatch).
+    std::vector<std::string> args = {"velstro-cli",        "--json",  "--watch-input", "--port",
                                      options.ports[index], "--image", options.image};
     if (!options.loader.empty()) args.insert(args.end(), {"--loader", options.loader});
     if (options.imageFormat != loadfile::Format::kAuto) {
@@ -47,7 +64,7 @@ std::vector<std::string> JobArguments(const CliOptions& options, std::size_t ind
         args.insert(args.end(), {"--timeout", seconds});
     }
     if (!options.logPath.empty()) {
-        args.insert(args.end(), {"--log", PortLogPath(options.logPath, options.ports, index)});
+        args.insert(args.end(), {"--log", logPaths[index]});
     }
     return args;
 }
@@ -108,6 +125,27 @@ void ReadJob(platform::ChildProcess& child, std::size_t index, JobLines& lines) 
     lines.Put({index, {}, true});
 }
 
+// The lines a job would write when its port is this program's own terminal.
+void RefuseOwnTerminal(ManyPortsView& view, std::size_t index, const std::string& path) {
+    platform::OpenResult refused;
+    refused.failure = platform::OpenFailure::kOwnTerminal;
+    refused.path = path;
+    const std::string reason = platform::DescribeOpenFailure(refused);
+    view.JobLine(index, JsonObject()
+                            .Add("event", "message")
+                            .Add("kind", "error")
+                            .Add("text", engine::text::kPortOpenError)
+                            .Add("detail", reason)
+                            .Text());
+    view.JobLine(index, JsonObject()
+                            .Add("event", "result")
+                            .Add("exit_status", kExitPortError)
+                            .Add("outcome", "port-error")
+                            .Add("reason", reason)
+                            .Text());
+    view.JobEnded(index, kExitPortError);
+}
+
 struct Lane {
     std::unique_ptr<platform::ChildProcess> child;
     std::thread reader;
@@ -115,13 +153,41 @@ struct Lane {
 
 }  // namespace
 
-std::string PortLogPath(const std::string& file, const std::vector<std::string>& ports,
-                        std::size_t index) {
-    const std::string name = BaseName(ports[index]);
+std::vector<std::string> PortLogPaths(const std::string& file,
+                                      const std::vector<std::string>& ports) {
+    std::vector<std::string> names;
+    for (const std::string& port : ports) names.push_back(BaseName(port));
+    std::vector<std::string> paths;
+    std::set<std::string> taken;
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        if (i != index && BaseName(ports[i]) == name) return file + "." + std::to_string(index + 1);
+        const bool shared = std::count_if(names.begin(), names.end(), [&](const std::string& n) {
+                                return Folded(n) == Folded(names[i]);
+                            }) > 1;
+        std::string path = file + "." + names[i];
+        if (shared) path += "." + std::to_string(i + 1);
+        // A port may be named like another's numbered file ("x.2"): a further
+        // number, until the name is free.
+        for (int again = 2; taken.count(Folded(path)) != 0; ++again) {
+            path =
+                file + "." + names[i] + "." + std::to_string(i + 1) + "-" + std::to_string(again);
+        }
+        taken.insert(Folded(path));
+        paths.push_back(path);
     }
-    return file + "." + name;
+    return paths;
+}
+
+std::string SamePortTwice(const std::vector<std::string>& ports) {
+    std::vector<platform::PortLook> looks;
+    for (const std::string& port : ports) looks.push_back(platform::LookAtPort(port));
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (looks[i].identity.empty() || looks[i].identity != looks[j].identity) continue;
+            return "--port " + ports[j] + " and --port " + ports[i] +
+                   " are one port (the same device); give each port once";
+        }
+    }
+    return {};
 }
 
 int RunOnManyPorts(const CliOptions& options, const std::string& program) {
@@ -131,12 +197,24 @@ int RunOnManyPorts(const CliOptions& options, const std::string& program) {
     JobLines lines(signals);
     const std::string self = platform::OwnExecutable();
 
+    const std::vector<std::string> logPaths = options.logPath.empty()
+                                                  ? std::vector<std::string>(options.ports.size())
+                                                  : PortLogPaths(options.logPath, options.ports);
     std::vector<Lane> lanes(options.ports.size());
     std::size_t running = 0;
     for (std::size_t i = 0; i < lanes.size(); ++i) {
+        // A job has no terminal of its own (its output is ours to read), so
+        // it cannot tell this program's terminal from a device: that one is
+        // refused here, as a job of its own refuses it.
+        const platform::PortLook look = platform::LookAtPort(options.ports[i]);
+        if (look.ownTerminal) {
+            RefuseOwnTerminal(view, i, look.path);
+            continue;
+        }
         std::string error = "cannot tell where " + program + " is";
         if (!self.empty()) {
-            lanes[i].child = platform::ChildProcess::Start(self, JobArguments(options, i), error);
+            lanes[i].child =
+                platform::ChildProcess::Start(self, JobArguments(options, i, logPaths), error);
         }
         if (!lanes[i].child) {
             view.JobNotStarted(i, "Cannot start the job: " + error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/cli_job.h"
+#include "cli/terminal_text.h"
 
 namespace velstro::cli {
 
@@ -57,9 +58,11 @@ std::string ApplyJobLine(PortJob& job, const std::string& line) {
         if (Text(o, "kind") == "error") {
             NoteFailure(job, detail.empty() ? text : text + ": " + detail);
         }
-        return detail.empty() ? text : text + "\n" + detail;
+        // Each is one line, whatever a name in it holds.
+        text = ShownText(text, false);
+        return detail.empty() ? text : text + "\n" + ShownText(detail, false);
     } else if (event == "hint" || event == "warning") {
-        return Text(o, "text");
+        return ShownText(Text(o, "text"), false);
     } else if (event == "result") {
         job.ended = true;
         job.exitStatus = static_cast<int>(Number(o, "exit_status", kExitFailed));

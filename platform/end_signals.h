@@ -33,6 +33,11 @@ class EndSignals {
     // thread sees at once what the caller has changed, such as a job's end.
     void Wake();
 
+    // Any thread: a request as if the signal had come, for a program that
+    // is asked to end through a channel of its own (see StdinWatch). Wait
+    // returns it.
+    void Request(int signal);
+
   private:
     struct State;
     std::unique_ptr<State> state_;

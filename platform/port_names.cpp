@@ -14,4 +14,13 @@ bool IsComName(const std::string& name, int* number) {
     return true;
 }
 
+bool IsComNameAnyCase(const std::string& name, int* number) {
+    if (name.size() < 3) return false;
+    std::string upper = name;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+    }
+    return IsComName(upper, number);
+}
+
 }  // namespace velstro::platform

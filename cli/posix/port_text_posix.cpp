@@ -4,8 +4,9 @@
 namespace velstro::cli {
 
 std::string PortOptionHelp() {
-    return "  -p, --port PORT  serial port: a device path such as /dev/ttyUSB0, or COMn\n"
-           "                   (the user's alias for COMn if there is one, else /dev/ttyS<n-1>)\n";
+    return "  -p, --port PORT  serial port: a device path such as /dev/ttyUSB0, or COMn in\n"
+           "                   any case (the user's alias for COMn if there is one, else\n"
+           "                   /dev/ttyS<n-1>)\n";
 }
 
 std::string ListPortsHelp() {

@@ -4,6 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/end_signals.h"
@@ -16,6 +17,7 @@ struct EndSignals::State {
     UniqueFd fd;
     WakeEvent wake;
     sigset_t old{};
+    std::atomic<int> requested{0};
 };
 
 namespace {
@@ -52,7 +54,10 @@ int EndSignals::Wait(int timeoutMs) {
     pollfd p[2] = {{state_->fd.get(), POLLIN, 0}, {state_->wake.Descriptor(), POLLIN, 0}};
     int ready = ::poll(p, 2, timeoutMs);
     if (ready <= 0) return 0;
-    if (p[1].revents != 0) state_->wake.Drain();
+    if (p[1].revents != 0) {
+        state_->wake.Drain();
+        if (int requested = state_->requested.exchange(0); requested != 0) return requested;
+    }
     if (p[0].revents == 0) return 0;
     signalfd_siginfo info{};
     if (::read(state_->fd.get(), &info, sizeof info) != sizeof info) return 0;
@@ -64,6 +69,11 @@ int EndSignals::Descriptor() const {
 }
 
 void EndSignals::Wake() {
+    state_->wake.Signal();
+}
+
+void EndSignals::Request(int signal) {
+    state_->requested.store(signal);
     state_->wake.Signal();
 }
 

@@ -47,22 +47,29 @@ bool CharDevice(int fd, dev_t& rdev) {
 
 }  // namespace
 
-bool IsOwnTerminal(int fd) {
-    dev_t port = 0;
-    if (!CharDevice(fd, port)) return false;
+bool IsOwnTerminalDevice(dev_t port) {
     // /dev/tty stands for whatever terminal controls the process.
     if (port == makedev(5, 0)) return true;
     dev_t controlling = ControllingTerminal();
     if (controlling != 0 && port == controlling) return true;
+    // Without a controlling terminal (setsid, a service) the terminal the
+    // person reads may still be one of the standard descriptors.
+    for (int standard = 0; standard <= 2; ++standard) {
+        dev_t other = 0;
+        // A terminal only: /dev/null on standard input is no one's screen.
+        if (CharDevice(standard, other) && ::isatty(standard) != 0 && other == port) return true;
+    }
+    return false;
+}
+
+bool IsOwnTerminal(int fd) {
+    dev_t port = 0;
+    if (!CharDevice(fd, port)) return false;
     // Without /proc: the session of a terminal is told only to processes it
     // controls.
     pid_t session = ::tcgetsid(fd);
     if (session >= 0 && session == ::getsid(0)) return true;
-    for (int standard = 0; standard <= 2; ++standard) {
-        dev_t other = 0;
-        if (CharDevice(standard, other) && other == port) return true;
-    }
-    return false;
+    return IsOwnTerminalDevice(port);
 }
 
 }  // namespace velstro::platform

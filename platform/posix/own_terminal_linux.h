@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 namespace velstro::platform {
 
 // True when the open descriptor fd is this program's own terminal: /dev/tty,
@@ -8,5 +10,10 @@ namespace velstro::platform {
 // would stop Ctrl-C and the device's bytes would land on the screen. Only
 // reads the system's state; fd is left as it was.
 bool IsOwnTerminal(int fd);
+
+// The same for a character device known by its number (st_rdev), for a
+// port that is not opened: /dev/tty, the controlling terminal, or the device
+// behind standard input, output or error.
+bool IsOwnTerminalDevice(dev_t device);
 
 }  // namespace velstro::platform

@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
 #include "platform/port_names.h"
+#include "platform/posix/own_terminal_linux.h"
 #include "platform/posix/port_alias_directory.h"
 #include "platform/posix/unique_fd.h"
 
@@ -82,8 +84,9 @@ ComAlias FindComAlias(const std::string& comName) {
 
 std::string ResolvePortName(const std::string& name, std::string* refusal) {
     int n = 0;
-    if (name.find('/') != std::string::npos || !IsComName(name, &n)) return name;
-    const ComAlias alias = FindComAlias(name);
+    if (name.find('/') != std::string::npos || !IsComNameAnyCase(name, &n)) return name;
+    const std::string com = "COM" + std::to_string(n);
+    const ComAlias alias = FindComAlias(com);
     switch (alias.state) {
         case ComAlias::State::kLive:
             return alias.path;
@@ -94,15 +97,32 @@ std::string ResolvePortName(const std::string& name, std::string* refusal) {
             // session by now) nor the built-in port (not the device the user
             // set this name up for).
             if (refusal != nullptr) {
-                *refusal = name + " is a stale alias (" + alias.path +
+                *refusal = com + " is a stale alias (" + alias.path +
                            (alias.target.empty() ? "" : " -> " + alias.target) +
                            "): the program that made it has ended, and its terminal may now be "
                            "another program's. Run velstro-devsim --as " +
-                           name + " again, or give the device's path";
+                           com + " again, or give the device's path";
             }
             return {};
     }
     return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+PortLook LookAtPort(const std::string& name) {
+    PortLook look;
+    look.path = ResolvePortName(name);
+    struct stat st {};
+    // stat follows links: a by-id name and its /dev node are one port.
+    if (look.path.empty() || ::stat(look.path.c_str(), &st) != 0) return look;
+    if (S_ISCHR(st.st_mode)) {
+        // Two nodes of one device (a copy made with mknod) are one port too.
+        look.identity =
+            "device " + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+        look.ownTerminal = IsOwnTerminalDevice(st.st_rdev);
+    } else {
+        look.identity = "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    }
+    return look;
 }
 
 }  // namespace velstro::platform

@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -247,6 +248,15 @@ OpenResult OpenSerialPort(const std::string& name) {
         return result;
     }
     result.path = path;
+    // Opening the multiplexer makes a new pseudo-terminal that no device is
+    // on: the job would wait for an answer that can never come.
+    struct stat node {};
+    if (::stat(path.c_str(), &node) == 0 && S_ISCHR(node.st_mode) &&
+        node.st_rdev == makedev(5, 2)) {
+        result.failure = OpenFailure::kNotASerialPort;
+        result.detail = path + ": the pseudo-terminal multiplexer, not a port";
+        return result;
+    }
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         result.failure = FailureOf(errno);

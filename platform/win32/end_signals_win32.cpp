@@ -72,4 +72,9 @@ void EndSignals::Wake() {
     ::SetEvent(RequestEvent());
 }
 
+void EndSignals::Request(int signal) {
+    g_request.store(signal);
+    ::SetEvent(RequestEvent());
+}
+
 }  // namespace velstro::platform

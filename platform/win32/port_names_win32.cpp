@@ -1,7 +1,6 @@
 #include <string>
 
 #include "platform/port_names.h"
-#include "platform/win32/com_names.h"
 
 namespace velstro::platform {
 
@@ -21,6 +20,27 @@ std::string ResolvePortName(const std::string& name, std::string*) {
     if (!IsComNameAnyCase(name, &n)) return name;
     const std::string com = "COM" + std::to_string(n);
     return n >= 10 ? "\\\\.\\" + com : com;
+}
+
+// Windows names a port itself: "com9", "COM9" and "\\.\COM9" are one port.
+// Other names are compared as Windows compares names, without case. No
+// program's terminal is a serial port here.
+PortLook LookAtPort(const std::string& name) {
+    PortLook look;
+    look.path = ResolvePortName(name);
+    std::string key = look.path;
+    if (key.rfind("\\\\.\\", 0) == 0) key.erase(0, 4);
+    int n = 0;
+    if (IsComNameAnyCase(key, &n)) {
+        look.identity = "COM" + std::to_string(n);
+        return look;
+    }
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c == '/') c = '\\';
+    }
+    look.identity = key;
+    return look;
 }
 
 }  // namespace velstro::platform

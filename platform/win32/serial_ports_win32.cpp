@@ -7,7 +7,6 @@
 
 #include "platform/port_names.h"
 #include "platform/serial_ports.h"
-#include "platform/win32/com_names.h"
 #include "platform/win32/wide_text.h"
 
 namespace velstro::platform {

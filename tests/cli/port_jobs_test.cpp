@@ -127,13 +127,30 @@ TEST(PortJobs, WorstStatusIsTheHighest) {
     EXPECT_EQ(velstro::cli::WorstStatus(jobs), 3);
 }
 
-TEST(PortJobs, TraceFilesAreNamedAfterTheirPorts) {
-    const std::vector<std::string> ports = {"/dev/ttyUSB0", "COM3", "/dev/serial/by-id/usb-FTDI x",
-                                            "/a/ttyS0", "/b/ttyS0"};
-    const char* expected[] = {"t.log.ttyUSB0", "t.log.COM3", "t.log.usb-FTDI_x", "t.log.4",
-                              "t.log.5"};
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        EXPECT_EQ(velstro::cli::PortLogPath("t.log", ports, i), expected[i]) << "port " << ports[i];
+TEST(PortJobs, TraceFilesAreNamedAfterTheirPortsAndNeverShared) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> ports;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"plain names",
+         {"/dev/ttyUSB0", "COM3", "/dev/serial/by-id/usb-FTDI x"},
+         {"t.log.ttyUSB0", "t.log.COM3", "t.log.usb-FTDI_x"}},
+        {"one name in two folders", {"/a/ttyS0", "/b/ttyS0"}, {"t.log.ttyS0.1", "t.log.ttyS0.2"}},
+        // A job's number is no name of its own: a port called "1" keeps
+        // its file.
+        {"a port named like a number",
+         {"/a/1", "/b/1", "/dev/pts/1.2"},
+         {"t.log.1.1", "t.log.1.2", "t.log.1.2.3-2"}},
+        {"names alike but for case",
+         {"/a/ttyACM0", "/b/TTYACM0"},
+         {"t.log.ttyACM0.1", "t.log.TTYACM0.2"}},
+        {"names alike once made plain",
+         {"/dev/tty:1", "/dev/tty?1"},
+         {"t.log.tty_1.1", "t.log.tty_1.2"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(velstro::cli::PortLogPaths("t.log", c.ports), c.expected) << c.name;
     }
 }
 

@@ -3,16 +3,20 @@
 // about, the exit status is the worst, and an ending signal releases every
 // port.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "cli/json_read.h"
 #include "platform/serial_port.h"
 #include "sim/device.h"
+#include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/pattern_bytes.h"
@@ -150,6 +154,90 @@ TEST_F(ManyPorts, AnEndingSignalCancelsEveryJobAndReleasesEveryPort) {
         auto again = velstro::platform::OpenSerialPort(port);
         EXPECT_TRUE(again.port) << "expected " << port << " released: " << again.detail;
     }
+}
+
+// A parent killed outright runs no code of its own: its jobs must still end
+// and let go of their ports, not flash on or wait on a silent device for ever.
+TEST_F(ManyPorts, AKilledParentTakesItsJobsWithIt) {
+    DeviceConfig paced;
+    paced.paced = true;
+    DeviceConfig silent;
+    silent.silentAt = StepPoint{Step::kAfterSync, 0};
+    StartDevices({paced, silent});
+    velstro::test::ChildProcess cli(VELSTRO_CLI_PATH, Arguments({"--json"}));
+    ASSERT_TRUE(cli.started());
+    ASSERT_TRUE(devices[0]->WaitForStep(StepPoint{Step::kFrame, 2}, 60s)) << cli.err();
+    ASSERT_TRUE(devices[1]->WaitForStep(StepPoint{Step::kAfterSync, 0}, 60s)) << cli.err();
+    cli.Signal(SIGKILL);
+    EXPECT_EQ(cli.Wait(30s), 128 + SIGKILL);
+    for (const std::string& port : ports) {
+        // The jobs end on their own time: wait for the port, not for a clock.
+        bool released = false;
+        std::string detail;
+        for (int tries = 0; tries < 300 && !released; ++tries) {
+            auto again = velstro::platform::OpenSerialPort(port);
+            released = again.port != nullptr;
+            detail = again.detail;
+            if (!released) std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(released) << "expected " << port << " released: " << detail;
+    }
+    EXPECT_LT(devices[0]->currentJob().framesReceived, 512)
+        << "the job flashed on after its parent was killed";
+}
+
+TEST_F(ManyPorts, OnePortUnderTwoNamesIsRefusedBeforeAnyJobStarts) {
+    StartDevices({{}});
+    const std::string link = ::testing::TempDir() + "/velstro-many-port-link";
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(ports[0].c_str(), link.c_str()), 0);
+    std::string slashed = ports[0];
+    slashed.insert(slashed.rfind('/'), "/");
+    for (const std::string& other : {slashed, link}) {
+        velstro::test::ChildProcess cli(
+            VELSTRO_CLI_PATH,
+            {"--loader", loaderPath, "--image", imagePath, "--port", ports[0], "--port", other});
+        EXPECT_EQ(cli.Wait(30s), 2) << other << ": " << cli.err();
+        EXPECT_NE(cli.err().find("are one port (the same device)"), std::string::npos)
+            << other << ": " << cli.err();
+    }
+    ::unlink(link.c_str());
+    EXPECT_EQ(devices[0]->currentJob().bytesReceived, 0u) << "no job may have started";
+}
+
+// Under setsid there is no controlling terminal: only the parent, whose
+// standard error is the terminal, can tell it from a device.
+TEST_F(ManyPorts, TheProgramsOwnTerminalIsRefusedWithoutAControllingTerminal) {
+    StartDevices({{}});
+    velstro::test::PtyPair terminal;
+    ASSERT_FALSE(terminal.slavePath.empty());
+    ports.push_back(terminal.slavePath);
+    std::string command = "exec setsid '" + std::string(VELSTRO_CLI_PATH) + "'";
+    for (const std::string& arg : Arguments({"--json"})) command += " '" + arg + "'";
+    // Opened by the shell before setsid: no session takes it as its terminal.
+    command += " 2> '" + terminal.slavePath + "'";
+    velstro::test::ChildProcess cli("/bin/sh", {"-c", command});
+    EXPECT_EQ(cli.Wait(60s), 1) << cli.out();
+    ExpectFlashed(0);
+    bool refused = false;
+    for (const std::string& line : Lines(cli.out())) {
+        auto o = velstro::cli::ParseFlatJson(line);
+        if (!o || Member(*o, "port") != terminal.slavePath) continue;
+        if (Member(*o, "event") == "result") {
+            refused = Member(*o, "outcome") == "port-error" &&
+                      Member(*o, "reason").find("own terminal") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(refused) << "expected " << terminal.slavePath << " refused:\n" << cli.out();
+    // What reached the terminal is our text only: never a byte for a device.
+    std::string shown;
+    char buffer[4096];
+    ::fcntl(terminal.master.get(), F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(terminal.master.get(), buffer, sizeof buffer)) > 0;) {
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(shown.find('\0'), std::string::npos) << "a job wrote to the terminal";
+    EXPECT_NE(shown.find("own terminal"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ using velstro::platform::ComAlias;
 using velstro::platform::ComAliasOwnerFile;
 using velstro::platform::FindComAlias;
 using velstro::platform::IsComName;
+using velstro::platform::LookAtPort;
 using velstro::platform::PortAliasDirectory;
 using velstro::platform::ResolvePortName;
 using velstro::platform::UniqueFd;
@@ -123,6 +124,39 @@ TEST_F(AliasTest, AliasFolderOpenToOthersIsNotTrusted) {
     ASSERT_EQ(::symlink("/dev/null", (folder + "/COM2").c_str()), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
     EXPECT_EQ(ResolvePortName("COM2"), "/dev/ttyS1");
+}
+
+TEST_F(AliasTest, ComNamesInAnyCaseLeadWhereComNDoes) {
+    std::string folder = PortAliasDirectory(true);
+    ASSERT_FALSE(folder.empty());
+    UniqueFd live = MakeAlias(folder, "COM3", "/dev/null", true);
+    struct Case {
+        const char* name;
+        std::string resolved;
+    } cases[] = {
+        {"com3", folder + "/COM3"}, {"Com3", folder + "/COM3"}, {"com4", "/dev/ttyS3"},
+        {"cOm12", "/dev/ttyS11"},   {"com0", "com0"},           {"./com4", "./com4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolvePortName(c.name), c.resolved) << c.name;
+}
+
+// The parent of many jobs compares ports by what they lead to, never by how
+// they are spelt, and without opening them.
+TEST_F(AliasTest, EveryNameOfOnePortLooksTheSame) {
+    std::string folder = PortAliasDirectory(true);
+    ASSERT_FALSE(folder.empty());
+    UniqueFd live = MakeAlias(folder, "COM3", "/dev/null", true);
+    const std::string link = runtime + "/null-link";
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+    const std::string same = LookAtPort("/dev/null").identity;
+    ASSERT_FALSE(same.empty());
+    for (const std::string name : {"/dev//null", "/dev/./null", link.c_str(), "COM3", "com3"}) {
+        EXPECT_EQ(LookAtPort(name).identity, same) << name;
+    }
+    EXPECT_NE(LookAtPort("/dev/zero").identity, same);
+    EXPECT_EQ(LookAtPort("/dev/velstro-no-such-port").identity, "");
+    EXPECT_TRUE(LookAtPort("/dev/tty").ownTerminal);
+    EXPECT_FALSE(LookAtPort("/dev/null").ownTerminal);
 }
 
 }  // namespace
