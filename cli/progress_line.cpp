@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/number_text.h"
+
 namespace velstro::cli {
 
 namespace {
@@ -38,17 +40,12 @@ std::string TimeLeft(double seconds) {
     return buf;
 }
 
-}  // namespace
-
-std::string GroupedNumber(std::int64_t n) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
+// Counts never go below zero; a slip must not print a huge number.
+std::string Count(std::int64_t n) {
+    return GroupedNumber(static_cast<std::uint64_t>(std::max<std::int64_t>(n, 0)));
 }
+
+}  // namespace
 
 std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p, int columns) {
     std::string text = phaseText;
@@ -64,7 +61,7 @@ std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p, i
     char percent[8];
     std::snprintf(percent, sizeof percent, " %3d%%", p.percent);
     std::string counts =
-        p.total > 0 ? "  " + GroupedNumber(p.done) + "/" + GroupedNumber(p.total) + " " + p.unit
+        p.total > 0 ? "  " + Count(p.done) + "/" + Count(p.total) + " " + p.unit
                     : "";
     std::string rate = p.perSecond > 0 ? "  " + Rate(p) : "";
     std::string left = p.secondsLeft >= 0 ? "  " + TimeLeft(p.secondsLeft) : "";

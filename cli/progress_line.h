@@ -17,7 +17,4 @@ namespace velstro::cli {
 std::string ProgressLine(const std::string& phaseText, const PhaseProgress& progress,
                          int columns = 0);
 
-// 269824 -> "269,824".
-std::string GroupedNumber(std::int64_t n);
-
 }  // namespace velstro::cli
