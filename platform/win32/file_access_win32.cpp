@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <climits>
@@ -24,10 +25,21 @@ int OpenFileForReading(const std::string& name, std::string& reason) {
     int fd = ::_wopen(wide.c_str(), _O_BINARY | _O_RDONLY);
     if (fd < 0) {
         const int error = errno;
-        // A folder fails to open as "Permission denied"; say what it is.
-        struct _stat64 st {};
-        bool folder = ::_wstat64(wide.c_str(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR;
+        // A folder fails to open as "Permission denied"; say what it is. The
+        // system's attributes, unlike the C run-time's stat, take a folder's
+        // name with its trailing backslash too.
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        const bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         reason = folder ? std::strerror(EISDIR) : std::strerror(error);
+        return -1;
+    }
+    // A device such as NUL or CON opens too; it is no loader and no image.
+    // The run-time cannot even stat a console, so ask the system what it is.
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        reason = "Not a regular file: a device";
+        ::_close(fd);
         return -1;
     }
     struct _stat64 st {};
@@ -36,7 +48,6 @@ int OpenFileForReading(const std::string& name, std::string& reason) {
         ::_close(fd);
         return -1;
     }
-    // A device such as NUL or CON opens too; it is no loader and no image.
     if ((st.st_mode & _S_IFMT) != _S_IFREG) {
         reason = (st.st_mode & _S_IFMT) == _S_IFDIR ? std::strerror(EISDIR)
                                                     : "Not a regular file: a device";

@@ -1,8 +1,11 @@
 #include "engine/upload_job.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -250,9 +253,12 @@ TEST_F(UploadJobTest, SecondJobShowsNothingOfTheFirst) {
     }
 }
 
+#ifndef _WIN32
 // A file that cannot be sent is found before the port is opened: the
 // device keeps its flash and its boot program's state. The system's text
 // comes first, then the file as it was looked for and why.
+// The reasons are the POSIX system's words, and the cases make FIFOs and
+// sparse files; the Windows port's reasons are checked with its platform.
 enum class Made { kFile, kMissing, kMissingBareName, kFolder, kFifo, kSparse };
 
 struct FileCase {
@@ -386,6 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                                .message = kImageOpen,
                                .reason = "line 1: not a record"}),
     [](const auto& tc) { return std::string(tc.param.name); });
+#endif
 
 TEST_F(UploadJobTest, LargestLoaderPassesTheCheck) {
     loader = PatternBytes(32767, 3);

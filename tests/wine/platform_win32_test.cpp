@@ -84,13 +84,27 @@ TEST(Win32FileAccess, OpenFilesAreCounted) {
     EXPECT_EQ(velstro::test::OpenDescriptors(), before) << "the same file, closed";
 }
 
-TEST(Win32FileAccess, RefusesWhatIsNoRegularFile) {
+TEST(Win32FileAccess, RefusesWhatIsNoRegularFileAndSaysWhy) {
     char temp[MAX_PATH];
     ASSERT_GT(::GetTempPathA(MAX_PATH, temp), 0u);
-    const std::string names[] = {temp, "NUL", "CON", "no-such-file-here.bin", ""};
-    for (const std::string& name : names) {
-        int fd = OpenFileForReading(name);
-        EXPECT_LT(fd, 0) << "\"" << name << "\"";
+    const struct {
+        std::string name;
+        std::string reason;
+    } cases[] = {{temp, "Is a directory"},
+                 {"NUL", "Not a regular file: a device"},
+                 // Without a console (as under ctest) CON fails to open at all.
+                 {"CON", ""},
+                 {"no-such-file-here.bin", "No such file or directory"},
+                 {"", "No such file or directory"}};
+    for (const auto& c : cases) {
+        std::string reason;
+        int fd = OpenFileForReading(c.name, reason);
+        EXPECT_LT(fd, 0) << "\"" << c.name << "\"";
+        if (c.reason.empty()) {
+            EXPECT_FALSE(reason.empty()) << "\"" << c.name << "\": no reason given";
+        } else {
+            EXPECT_EQ(reason, c.reason) << "\"" << c.name << "\"";
+        }
         CloseFile(fd);
     }
 }
