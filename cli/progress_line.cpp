@@ -61,8 +61,7 @@ std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p, i
     char percent[8];
     std::snprintf(percent, sizeof percent, " %3d%%", p.percent);
     std::string counts =
-        p.total > 0 ? "  " + Count(p.done) + "/" + Count(p.total) + " " + p.unit
-                    : "";
+        p.total > 0 ? "  " + Count(p.done) + "/" + Count(p.total) + " " + p.unit : "";
     std::string rate = p.perSecond > 0 ? "  " + Rate(p) : "";
     std::string left = p.secondsLeft >= 0 ? "  " + TimeLeft(p.secondsLeft) : "";
 
