@@ -23,8 +23,6 @@
 #include "engine/upload_job.h"
 #include "platform/end_signals.h"
 #include "platform/file_access.h"
-#include "platform/mutex.h"
-#include "platform/open_failure_text.h"
 #include "platform/services.h"
 #include "platform/stdin_watch.h"
 #include "platform/worker.h"
@@ -106,16 +104,6 @@ class CliJob {
                          ShownText(options_.image, false));
         }
         platform::Services services = platform::RealServices();
-        services.openPort = [this, open = services.openPort](const std::string& name) {
-            platform::OpenResult result = open(name);
-            if (!result.port) {
-                platform::MutexLock lock(openFailureMutex_);
-                openFailure_.failure = result.failure;
-                openFailure_.detail = result.detail;
-                openFailure_.path = result.path;
-            }
-            return result;
-        };
         // Shown by the main thread from the watch's queue, in order.
         services.showMessage = [](const std::string&, platform::MessageKind) {};
         // The program ends from this thread once the worker has ended.
@@ -288,11 +276,6 @@ class CliJob {
         return text + ": the device's flash may be erased or half written; run the upload again.";
     }
 
-    std::string OpenFailureReason() {
-        platform::MutexLock lock(openFailureMutex_);
-        return platform::DescribeOpenFailure(openFailure_);
-    }
-
     int Result() {
         int status = kExitFailed;
         std::string outcome = "failed";
@@ -300,8 +283,9 @@ class CliJob {
         std::string signalName;
         if (endRequested_.load() >= 0) {
             status = endRequested_.load();
+            // The engine's "Port Open Error" carries the port's reason, the
+            // last failure shown.
             outcome = "port-error";
-            reason = OpenFailureReason();
         } else if (signal_ != 0) {
             status = platform::ExitStatusForSignal(signal_);
             outcome = "interrupted";
@@ -328,8 +312,6 @@ class CliJob {
     bool logFailed_ = false;
     std::optional<ProgressMeter> meter_;
     SilenceMeter silence_{kSilenceStep};
-    platform::Mutex openFailureMutex_;
-    platform::OpenResult openFailure_ GUARDED_BY(openFailureMutex_);
     std::atomic<int> endRequested_{-1};
     int signal_ = 0;
     bool timedOut_ = false;
