@@ -14,9 +14,9 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/json_read.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/serial_port.h"
-#include "cli/json_read.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -83,10 +83,7 @@ std::string LastLine(const std::string& text) {
 }
 
 std::string Member(const velstro::cli::JsonMembers& m, const std::string& key) {
-    auto it = m.find(key);
-    if (it == m.end()) return "";
-    const auto* s = std::get_if<std::string>(&it->second);
-    return s != nullptr ? *s : "";
+    return velstro::cli::TextMember(m, key).value_or("");
 }
 
 int SignalOf(Happens h) {

@@ -16,6 +16,7 @@
 #include "cli/json_read.h"
 #include "platform/serial_port.h"
 #include "sim/device.h"
+#include "tests/e2e/cli_fixture.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -31,18 +32,10 @@ using velstro::sim::StepPoint;
 constexpr const char* kMissingPort = "/dev/velstro-test-no-such-port";
 
 std::string Member(const velstro::cli::JsonMembers& m, const std::string& key) {
-    auto it = m.find(key);
-    if (it == m.end()) return "";
-    const auto* s = std::get_if<std::string>(&it->second);
-    return s != nullptr ? *s : "";
+    return velstro::cli::TextMember(m, key).value_or("");
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using velstro::test::Lines;
 
 class ManyPorts : public ::testing::Test {
   protected:
