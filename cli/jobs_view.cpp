@@ -120,12 +120,17 @@ void JobsView::Message(const std::string& text, std::size_t index) {
 }
 
 void JobsView::Failure(const std::string& text, std::size_t index) {
-    if (mode_ == Mode::kTerminal && !Many() && !closed_) {
-        // The line as far as the job came, once more; it stays.
-        if (changed_) Draw();
-        closed_ = true;
-    }
+    if (!Many()) CloseLoneLine();
     Show(index, text);
+}
+
+void JobsView::CloseLoneLine() {
+    if (mode_ != Mode::kTerminal || closed_) return;
+    // The line as far as the job came, once more; it stays. The row under it
+    // is ours: what the terminal echoed there (^C) goes.
+    if (changed_) Draw();
+    closed_ = true;
+    if (drawn_) std::fputs("\r\033[K", err_);
 }
 
 std::string JobsView::Prefix(std::size_t index) const {
@@ -248,8 +253,7 @@ void JobsView::Refresh(Clock::time_point now, int columns) {
 int JobsView::Finish() {
     if (!Many()) {
         // The line as the job left it; what comes after goes below it.
-        if (mode_ == Mode::kTerminal && !closed_ && changed_) Draw();
-        closed_ = true;
+        CloseLoneLine();
         std::fflush(err_);
         return WorstStatus(jobs_);
     }

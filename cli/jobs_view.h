@@ -65,6 +65,7 @@ class JobsView {
     std::string Prefix(std::size_t index) const;
     std::string StateLine(const JobState& job) const;
     void ShowPlainProgress(std::size_t index);
+    void CloseLoneLine();
 
     std::FILE* err_;
     std::FILE* out_;

@@ -60,6 +60,10 @@ TEST_F(CliTest, WholeJobPutsTheImageIntoTheDevice) {
             << "expected the phase text '" << text << "' in:\n"
             << err;
     }
+    // Not a terminal: plain lines, a counting phase's with its percentage
+    // after the phase's own text.
+    const auto lines = velstro::test::Lines(err);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Uploading  : 0%"), lines.end()) << err;
     auto job = EndedJob();
     EXPECT_TRUE(job.completed());
     EXPECT_EQ(job.loader, loader);
