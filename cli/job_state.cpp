@@ -75,11 +75,6 @@ JobResult ProcessResult(int exitStatus) {
     return r;
 }
 
-bool ReasonUnsaid(const JobState& job, const JobResult& result) {
-    return !result.reason.empty() && result.reason != job.lastError &&
-           result.reason != job.lastErrorDetail;
-}
-
 bool Flashed(const JobState& job) {
     return job.result && job.result->exitStatus == kExitDone && job.result->outcome == "done";
 }

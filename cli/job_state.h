@@ -46,9 +46,6 @@ JobResult RunResult(const JobState& job, const JobEnd& end);
 // one: never a completed job, whatever the status.
 JobResult ProcessResult(int exitStatus);
 
-// The result's reason has not been said by a message of the job.
-bool ReasonUnsaid(const JobState& job, const JobResult& result);
-
 bool Flashed(const JobState& job);
 
 // "flashed", or why not: "Erase Error !!", "Port Open Error: ...".

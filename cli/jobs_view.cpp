@@ -97,7 +97,6 @@ void JobsView::Apply(std::size_t index, const JobEvent& e) {
             Message(ShownText(e.text, false), index);
             break;
         case JobEvent::Kind::kResult:
-            if (ReasonUnsaid(job, e.result)) Failure(ShownText(e.result.reason, false), index);
             break;
     }
 }

@@ -134,11 +134,14 @@ void RefuseOwnTerminal(JobsView& view, std::size_t index, const std::string& pat
     view.Apply(index, result);
 }
 
-// A job that ended, or never started, without telling its result.
+// A job that ended, or never started, without telling its result: nothing
+// when it told one.
 void EndWithout(JobsView& view, std::size_t index, const JobResult& result) {
+    if (view.Jobs()[index].result) return;
     JobEvent e{.kind = JobEvent::Kind::kResult};
     e.result = result;
     view.Apply(index, e);
+    view.Failure(result.reason, index);
 }
 
 struct Lane {
@@ -245,7 +248,6 @@ int RunOnManyPorts(const CliOptions& options, const std::string& program) {
                 continue;
             }
             lane.reader.join();
-            // Nothing when the job told its result.
             EndWithout(view, line.index, ProcessResult(lane.child->Wait()));
             lane.child.reset();
             --running;
