@@ -16,7 +16,6 @@
 #include "cli/json_report.h"
 #include "cli/line_trace.h"
 #include "cli/observers.h"
-#include "cli/plain_text.h"
 #include "cli/progress_meter.h"
 #include "cli/silence_meter.h"
 #include "cli/terminal_text.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cli/plain_text.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "engine/phase_text.h"

@@ -11,7 +11,6 @@
 #include "cli/json_report.h"
 #include "cli/log_file_check.h"
 #include "cli/many_ports.h"
-#include "cli/plain_text.h"
 #include "cli/port_list_view.h"
 #include "cli/terminal_text.h"
 #include "platform/process_start.h"

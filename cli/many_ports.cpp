@@ -15,7 +15,7 @@
 #include "cli/console.h"
 #include "cli/job_event.h"
 #include "cli/jobs_view.h"
-#include "cli/plain_text.h"
+#include "cli/terminal_text.h"
 #include "engine/messages.h"
 #include "loadfile/load_image.h"
 #include "platform/child_process.h"

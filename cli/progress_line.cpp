@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "cli/plain_text.h"
+#include "cli/terminal_text.h"
 #include "engine/number_text.h"
 
 namespace velstro::cli {
