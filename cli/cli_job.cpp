@@ -165,10 +165,16 @@ class CliJob {
             std::fwrite(text.data(), 1, text.size(), log_);
             if (std::fflush(log_) != 0 || std::ferror(log_) != 0) {
                 logFailed_ = true;
-                view_.Apply(0, JobEvent{.kind = Kind::kWarning,
-                                        .t = Seconds(Clock::now()),
-                                        .text = "Cannot write the trace to " + options_.logPath +
-                                                "; the job goes on"});
+                const std::string said =
+                    "Cannot write the trace to " + options_.logPath + "; the job goes on";
+                // Once the result is told, the job tells nothing more.
+                if (view_.Jobs().front().result) {
+                    view_.Message(ShownText(said, false));
+                } else {
+                    view_.Apply(
+                        0,
+                        JobEvent{.kind = Kind::kWarning, .t = Seconds(Clock::now()), .text = said});
+                }
             }
         }
         if (options_.verbose) {
