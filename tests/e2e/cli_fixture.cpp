@@ -14,7 +14,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string Text(const cli::JsonMembers& o, const std::string& key) {
-    return cli::TextMember(o, key).value_or("<none>");
+    return cli::TextMember(o, key).value_or("");
 }
 
 int CliFixture::RunCli(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
@@ -38,7 +38,7 @@ std::vector<cli::JsonMembers> CliFixture::JsonLines() const {
         auto o = cli::ParseFlatJson(line);
         EXPECT_TRUE(o.has_value()) << "not a JSON object: " << line;
         if (!o) continue;
-        EXPECT_NE(Text(*o, "event"), "<none>") << line;
+        EXPECT_TRUE(cli::TextMember(*o, "event").has_value()) << line;
         EXPECT_GE(cli::NumberMember(*o, "t").value_or(-1), 0)
             << "expected seconds since the start in: " << line;
         objects.push_back(*o);

@@ -12,7 +12,7 @@ namespace velstro::test {
 // The lines of a program's output.
 std::vector<std::string> Lines(const std::string& text);
 
-// A member's text, "<none>" when it is missing or no string.
+// A member's text, empty when it is missing or no string.
 std::string Text(const cli::JsonMembers& o, const std::string& key);
 
 // velstro-cli as a person or a script runs it, against a simulated device.

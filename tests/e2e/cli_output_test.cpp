@@ -185,8 +185,8 @@ TEST_F(CliOutput, ListPortsShowsWhereEachComNameLeads) {
         ASSERT_TRUE(o.has_value()) << "not a JSON object: " << line;
         if (Text(*o, "type") == "com") comObjects[Text(*o, "name")] = *o;
         if (Text(*o, "type") == "port") {
-            EXPECT_NE(Text(*o, "openable"), "<none>") << line;
-            EXPECT_NE(Text(*o, "by_id"), "<none>") << line;
+            EXPECT_TRUE(velstro::cli::TextMember(*o, "openable").has_value()) << line;
+            EXPECT_TRUE(velstro::cli::TextMember(*o, "by_id").has_value()) << line;
         }
     }
     ASSERT_EQ(comObjects.size(), 8u) << out;
