@@ -103,6 +103,23 @@ TEST_F(ScreenTest, AFailureLeavesTheLineWhereTheJobStoppedAndDrawsNoMore) {
     EXPECT_EQ(lines[2], "Input/output error");
 }
 
+// Ctrl-C: the terminal echoes "^C" under the line; the cancel text takes
+// that row whole.
+TEST_F(ScreenTest, TheCancelTextComesUnderTheLineInPlaceOfTheEcho) {
+    JobsView view = LoneJob();
+    Step(view, StartImage());
+    Step(view, Image(37));
+    Update();
+    screen_.Feed("^C");
+    view.Finish();
+    view.Failure("Cancelled (SIGINT) while \"Uploading  : \"");
+    Update();
+    const std::vector<std::string> lines = screen_.Lines();
+    ASSERT_EQ(lines.size(), 2u) << Joined(lines);
+    EXPECT_NE(lines[0].find(" 37%"), std::string::npos) << Joined(lines);
+    EXPECT_EQ(lines[1], "Cancelled (SIGINT) while \"Uploading  : \"");
+}
+
 TEST_F(ScreenTest, AMessageComesAboveTheLineThatGoesOn) {
     JobsView view = LoneJob();
     Step(view, StartImage());
