@@ -10,12 +10,13 @@
 #include <thread>
 
 #include "cli/console.h"
+#include "cli/job_state.h"
 #include "cli/job_watch.h"
+#include "cli/jobs_view.h"
 #include "cli/json_report.h"
 #include "cli/line_trace.h"
 #include "cli/observers.h"
 #include "cli/progress_meter.h"
-#include "cli/progress_view.h"
 #include "cli/silence_meter.h"
 #include "cli/terminal_text.h"
 #include "engine/job_files.h"
@@ -33,6 +34,8 @@ namespace {
 
 // How often the main thread shows what the job has told it.
 constexpr int kRefreshMs = 50;
+// Progress goes out at most ten times a second.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 // Silence in a phase after which the person is told what to check.
 constexpr double kHintSeconds = 5;
 // The most one gap between two silence checks counts: a host that was stopped
@@ -40,23 +43,7 @@ constexpr double kHintSeconds = 5;
 constexpr auto kSilenceStep = std::chrono::milliseconds(500);
 
 using Clock = JobWatch::Clock;
-
-ProgressView::Mode ViewMode(const CliOptions& options) {
-    // The trace on standard error says it all, line by line.
-    if (options.quiet || options.json || options.verbose) return ProgressView::Mode::kQuiet;
-    return StderrIsTerminal() ? ProgressView::Mode::kTerminal : ProgressView::Mode::kPlain;
-}
-
-std::string PhaseName(int phase) {
-    const char* text = PhaseText(phase);
-    return text != nullptr ? std::string("\"") + text + "\"" : "phase " + std::to_string(phase);
-}
-
-std::string SecondsText(double seconds) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", seconds);
-    return buffer;
-}
+using Kind = JobEvent::Kind;
 
 // The first line of a message is the system's own text; a second one, when
 // there is one, says more.
@@ -73,7 +60,8 @@ class CliJob {
     explicit CliJob(const CliOptions& options)
         : options_(options),
           start_(Clock::now()),
-          view_(stderr, ViewMode(options)),
+          view_(stderr, stdout, ViewMode(options.quiet, options.json, options.verbose),
+                {options.port}, TerminalColumns()),
           watch_(std::make_shared<JobWatch>()) {
         if (options.json) json_.emplace(stdout, start_);
         if (options.verbose || !options.logPath.empty())
@@ -177,8 +165,16 @@ class CliJob {
             std::fwrite(text.data(), 1, text.size(), log_);
             if (std::fflush(log_) != 0 || std::ferror(log_) != 0) {
                 logFailed_ = true;
-                view_.Message("Cannot write the trace to " + ShownText(options_.logPath, false) +
-                              "; the job goes on");
+                const std::string said =
+                    "Cannot write the trace to " + options_.logPath + "; the job goes on";
+                // Once the result is told, the job tells nothing more.
+                if (view_.Jobs().front().result) {
+                    view_.Message(ShownText(said, false));
+                } else {
+                    view_.Apply(
+                        0,
+                        JobEvent{.kind = Kind::kWarning, .t = Seconds(Clock::now()), .text = said});
+                }
             }
         }
         if (options_.verbose) {
@@ -187,50 +183,49 @@ class CliJob {
         }
     }
 
+    double Seconds(Clock::time_point when) const {
+        return std::chrono::duration<double>(when - start_).count();
+    }
+
     void Show() {
         if (trace_) FlushTrace();
         for (JobWatch::Event& e : watch_->TakeEvents()) {
+            const double t = Seconds(e.when);
             if (e.kind == JobWatch::Event::Kind::kPhase) {
-                view_.Phase(e.phase);
-                if (PhaseText(e.phase) != nullptr) lastPhase_ = e.phase;
-                if (e.phase == kPhaseSendingLoader) flashAtStake_ = true;
-                if (json_ && PhaseText(e.phase) != nullptr) json_->Phase(e.phase, e.when);
+                if (const char* text = PhaseText(e.phase); text != nullptr) {
+                    view_.Apply(
+                        0, JobEvent{.kind = Kind::kPhase, .t = t, .phase = e.phase, .text = text});
+                }
                 meter_.emplace(watch_->LoaderLength());
                 hinted_ = false;
             } else if (e.kind == JobWatch::Event::Kind::kNotice) {
-                view_.Message(e.text);
-                if (json_) json_->Warning(e.text, e.when);
+                view_.Apply(0, JobEvent{.kind = Kind::kWarning, .t = t, .text = e.text});
             } else {
-                ShowMessage(e);
+                // Its second line, when there is one, says why ("Port Open
+                // Error" included: the engine adds the port's reason).
+                auto [text, detail] = SplitMessage(e.text);
+                view_.Apply(0, JobEvent{.kind = Kind::kMessage,
+                                        .t = t,
+                                        .text = text,
+                                        .detail = detail,
+                                        .error = e.messageKind == platform::MessageKind::kWarning});
             }
         }
         ShowProgress();
-    }
-
-    void ShowMessage(const JobWatch::Event& e) {
-        auto [text, detail] = SplitMessage(e.text);
-        // A warning ends the job; an information goes with it on its way.
-        // Its second line, when there is one, says why ("Port Open Error"
-        // included: the engine adds the port's reason). The detail is one
-        // line that may name a file or a port: a line break in the name must
-        // not break the line.
-        const std::string shown = detail.empty() ? text : text + "\n" + ShownText(detail, false);
-        if (e.messageKind == platform::MessageKind::kWarning) {
-            view_.Failure(shown);
-        } else {
-            view_.Message(shown);
-        }
-        if (e.messageKind == platform::MessageKind::kWarning) lastFailure_ = detail;
-        if (json_) json_->Message(text, e.messageKind, detail, e.when);
+        view_.Refresh(Clock::now(), TerminalColumns());
     }
 
     void ShowProgress() {
         int phase = watch_->Phase();
         if (!CountingPhase(phase) || !meter_) return;
-        double now = std::chrono::duration<double>(Clock::now() - start_).count();
-        PhaseProgress p = meter_->Measure(phase, watch_->Progress(), watch_->WrittenIn(phase), now);
-        view_.Progress(p);
-        if (json_) json_->Progress(p);
+        const Clock::time_point now = Clock::now();
+        PhaseProgress p =
+            meter_->Measure(phase, watch_->Progress(), watch_->WrittenIn(phase), Seconds(now));
+        if (progressShown_ && now - lastProgress_ < kProgressInterval) return;
+        progressShown_ = true;
+        lastProgress_ = now;
+        view_.Apply(
+            0, JobEvent{.kind = Kind::kProgress, .t = Seconds(now), .phase = phase, .progress = p});
     }
 
     // A device that never answers would leave the person looking at
@@ -244,67 +239,45 @@ class CliJob {
         if (options_.timeoutSeconds > 0 && silence_.Exceeds(options_.timeoutSeconds)) {
             timedOut_ = true;
             std::string text = "No answer from the device for " +
-                               SecondsText(options_.timeoutSeconds) + " s while " +
+                               ShortNumber(options_.timeoutSeconds) + " s while " +
                                PhaseName(phase) + ": the job was stopped (--timeout).";
-            view_.Failure(text);
-            lastFailure_ = text;
-            if (json_) json_->Message(text, platform::MessageKind::kWarning, "", Clock::now());
+            view_.Apply(0, JobEvent{.kind = Kind::kMessage,
+                                    .t = Seconds(Clock::now()),
+                                    .text = text,
+                                    .error = true});
             uploader.Abort();
             return;
         }
         if (!hinted_ && silence_.Exceeds(kHintSeconds)) {
             hinted_ = true;
             std::string port = watch_->PortPath();
-            std::string text = "No answer from the device for " + SecondsText(kHintSeconds) +
+            std::string text = "No answer from the device for " + ShortNumber(kHintSeconds) +
                                " s while " + PhaseName(phase) +
                                ": check that it is powered and in boot mode, the TX/RX "
                                "wiring and ground, and that " +
                                (port.empty() ? options_.port : port) + " is its port.";
-            view_.Message(ShownText(text, false));
-            if (json_) json_->Hint(phase, text);
+            view_.Apply(
+                0,
+                JobEvent{
+                    .kind = Kind::kHint, .t = Seconds(Clock::now()), .phase = phase, .text = text});
         }
     }
 
-    // Ctrl-C must not leave the person guessing what became of the device.
-    std::string CancelText() const {
-        std::string text = std::string("Cancelled (") + platform::SignalName(signal_) + ")";
-        if (lastPhase_ == 0)
-            return text + " before the port was opened: the device was not touched.";
-        text += " while " + PhaseName(lastPhase_);
-        // Once the loader goes, it may erase the flash on its own.
-        if (!flashAtStake_) return text + ": the device's flash was not touched.";
-        return text + ": the device's flash may be erased or half written; run the upload again.";
-    }
+    std::string CancelText() const { return cli::CancelText(view_.Jobs().front(), signal_); }
 
+    // The job's result, told last; the program's exit status follows from it.
     int Result() {
-        int status = kExitFailed;
-        std::string outcome = "failed";
-        std::string reason = lastFailure_;
-        std::string signalName;
-        if (endRequested_.load() >= 0) {
-            status = endRequested_.load();
-            // The engine's "Port Open Error" carries the port's reason, the
-            // last failure shown.
-            outcome = "port-error";
-        } else if (signal_ != 0) {
-            status = platform::ExitStatusForSignal(signal_);
-            outcome = "interrupted";
-            signalName = platform::SignalName(signal_);
-            reason.clear();
-        } else if (timedOut_) {
-            outcome = "timeout";
-        } else if (watch_->Phase() == kPhaseFinished) {
-            status = kExitDone;
-            outcome = "done";
-            reason.clear();
-        }
-        if (json_) json_->Result(status, outcome, reason, signalName);
-        return status;
+        JobEvent e{.kind = Kind::kResult, .t = Seconds(Clock::now())};
+        e.result = RunResult(
+            view_.Jobs().front(),
+            JobEnd{.endStatus = endRequested_.load(), .signal = signal_, .timedOut = timedOut_});
+        view_.Apply(0, e);
+        return WorstStatus(view_.Jobs());
     }
 
     const CliOptions& options_;
     const Clock::time_point start_;
-    ProgressView view_;
+    JobsView view_;
     std::optional<JsonReport> json_;
     std::shared_ptr<JobWatch> watch_;
     std::shared_ptr<LineTrace> trace_;
@@ -316,9 +289,8 @@ class CliJob {
     int signal_ = 0;
     bool timedOut_ = false;
     bool hinted_ = false;
-    int lastPhase_ = 0;  // the last phase with a text of its own
-    bool flashAtStake_ = false;
-    std::string lastFailure_;
+    bool progressShown_ = false;
+    Clock::time_point lastProgress_{};
 };
 
 }  // namespace

@@ -2,16 +2,12 @@
 
 #include <utility>
 
-#include "engine/app_upload.h"
-#include "engine/block_frame.h"
+#include "cli/progress_meter.h"
 #include "engine/upload_job.h"
 
 namespace velstro::cli {
 
 namespace {
-
-constexpr std::int64_t kImageWireBytes =
-    static_cast<std::int64_t>(kImageSize / kBlockSize) * (kBlockSize + kFrameOverhead);
 
 bool Counted(int phase) {
     return phase >= 0 && phase < 10;
@@ -93,7 +89,7 @@ std::string JobWatch::PortPath() const {
 
 bool JobWatch::AwaitingReply() const {
     return phase_.load() == kPhaseSendingApplication &&
-           WrittenIn(kPhaseSendingApplication) >= kImageWireBytes;
+           WrittenIn(kPhaseSendingApplication) >= ImageWireBytes();
 }
 
 }  // namespace velstro::cli

@@ -135,4 +135,20 @@ inline std::optional<JsonMembers> ParseFlatJson(const std::string& line) {
     return FlatJsonParser(line).Parse();
 }
 
+// A member's text, or nothing when it is missing or no string.
+inline std::optional<std::string> TextMember(const JsonMembers& o, const std::string& key) {
+    auto it = o.find(key);
+    if (it == o.end()) return std::nullopt;
+    const std::string* text = std::get_if<std::string>(&it->second);
+    return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+// A member's number, or nothing when it is missing or no number.
+inline std::optional<double> NumberMember(const JsonMembers& o, const std::string& key) {
+    auto it = o.find(key);
+    if (it == o.end()) return std::nullopt;
+    const double* number = std::get_if<double>(&it->second);
+    return number != nullptr ? std::optional<double>(*number) : std::nullopt;
+}
+
 }  // namespace velstro::cli

@@ -48,10 +48,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
     std::vector<const char*> args;
     for (const std::string& argument : arguments) args.push_back(argument.c_str());
-    std::string program = args.empty() ? "velstro-cli" : args[0];
     // The name as a person types it: no folder, and no ".exe" on Windows.
-    auto slash = program.find_last_of("/\\");
-    if (slash != std::string::npos) program = program.substr(slash + 1);
+    std::string program = args.empty() ? "velstro-cli" : BaseName(args[0]);
     if (program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0) {
         program.resize(program.size() - 4);
     }

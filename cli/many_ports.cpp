@@ -13,8 +13,9 @@
 
 #include "cli/cli_job.h"
 #include "cli/console.h"
-#include "cli/json_text.h"
-#include "cli/many_ports_view.h"
+#include "cli/job_event.h"
+#include "cli/jobs_view.h"
+#include "cli/terminal_text.h"
 #include "engine/messages.h"
 #include "loadfile/load_image.h"
 #include "platform/child_process.h"
@@ -36,9 +37,9 @@ std::string Folded(std::string name) {
     return name;
 }
 
-std::string BaseName(const std::string& port) {
-    std::size_t slash = port.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? port : port.substr(slash + 1);
+// The port's own name, in characters that every file system takes.
+std::string FileNamePart(const std::string& port) {
+    std::string name = BaseName(port);
     for (char& c : name) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                      c == '.' || c == '-' || c == '_';
@@ -59,20 +60,12 @@ std::vector<std::string> JobArguments(const CliOptions& options, std::size_t ind
                     {"--format", std::string(loadfile::FormatName(options.imageFormat))});
     }
     if (options.timeoutSeconds > 0) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", options.timeoutSeconds);
-        args.insert(args.end(), {"--timeout", seconds});
+        args.insert(args.end(), {"--timeout", ShortNumber(options.timeoutSeconds)});
     }
     if (!options.logPath.empty()) {
         args.insert(args.end(), {"--log", logPaths[index]});
     }
     return args;
-}
-
-ManyPortsView::Mode ViewMode(const CliOptions& options) {
-    if (options.json) return ManyPortsView::Mode::kJson;
-    if (options.quiet) return ManyPortsView::Mode::kQuiet;
-    return StderrIsTerminal() ? ManyPortsView::Mode::kTerminal : ManyPortsView::Mode::kPlain;
 }
 
 // Lines from the jobs' outputs, read by one thread per job and taken by the
@@ -125,25 +118,30 @@ void ReadJob(platform::ChildProcess& child, std::size_t index, JobLines& lines) 
     lines.Put({index, {}, true});
 }
 
-// The lines a job would write when its port is this program's own terminal.
-void RefuseOwnTerminal(ManyPortsView& view, std::size_t index, const std::string& path) {
+// What a job tells when its port is this program's own terminal.
+void RefuseOwnTerminal(JobsView& view, std::size_t index, const std::string& path) {
     platform::OpenResult refused;
     refused.failure = platform::OpenFailure::kOwnTerminal;
     refused.path = path;
     const std::string reason = platform::DescribeOpenFailure(refused);
-    view.JobLine(index, JsonObject()
-                            .Add("event", "message")
-                            .Add("kind", "error")
-                            .Add("text", engine::text::kPortOpenError)
-                            .Add("detail", reason)
-                            .Text());
-    view.JobLine(index, JsonObject()
-                            .Add("event", "result")
-                            .Add("exit_status", kExitPortError)
-                            .Add("outcome", "port-error")
-                            .Add("reason", reason)
-                            .Text());
-    view.JobEnded(index, kExitPortError);
+    view.Apply(index, JobEvent{.kind = JobEvent::Kind::kMessage,
+                               .text = engine::text::kPortOpenError,
+                               .detail = reason,
+                               .error = true});
+    JobEvent result{.kind = JobEvent::Kind::kResult};
+    result.result =
+        JobResult{.exitStatus = kExitPortError, .outcome = "port-error", .reason = reason};
+    view.Apply(index, result);
+}
+
+// A job that ended, or never started, without telling its result: nothing
+// when it told one.
+void EndWithout(JobsView& view, std::size_t index, const JobResult& result) {
+    if (view.Jobs()[index].result) return;
+    JobEvent e{.kind = JobEvent::Kind::kResult};
+    e.result = result;
+    view.Apply(index, e);
+    view.Failure(result.reason, index);
 }
 
 struct Lane {
@@ -156,7 +154,7 @@ struct Lane {
 std::vector<std::string> PortLogPaths(const std::string& file,
                                       const std::vector<std::string>& ports) {
     std::vector<std::string> names;
-    for (const std::string& port : ports) names.push_back(BaseName(port));
+    for (const std::string& port : ports) names.push_back(FileNamePart(port));
     std::vector<std::string> paths;
     std::set<std::string> taken;
     for (std::size_t i = 0; i < ports.size(); ++i) {
@@ -193,7 +191,8 @@ std::string SamePortTwice(const std::vector<std::string>& ports) {
 int RunOnManyPorts(const CliOptions& options, const std::string& program) {
     // Before any thread starts: the signals are blocked in all of them.
     platform::EndSignals signals;
-    ManyPortsView view(stderr, stdout, ViewMode(options), options.ports, TerminalColumns());
+    JobsView view(stderr, stdout, ViewMode(options.quiet, options.json, options.verbose),
+                  options.ports, TerminalColumns());
     JobLines lines(signals);
     const std::string self = platform::OwnExecutable();
 
@@ -217,7 +216,7 @@ int RunOnManyPorts(const CliOptions& options, const std::string& program) {
                 platform::ChildProcess::Start(self, JobArguments(options, i, logPaths), error);
         }
         if (!lanes[i].child) {
-            view.JobNotStarted(i, "Cannot start the job: " + error);
+            EndWithout(view, i, JobResult{.reason = "Cannot start the job: " + error});
             continue;
         }
         try {
@@ -226,7 +225,7 @@ int RunOnManyPorts(const CliOptions& options, const std::string& program) {
         } catch (const std::system_error&) {
             // Without a reader its output would fill the pipe: end it.
             lanes[i].child->RequestEnd(SIGTERM);
-            view.JobEnded(i, lanes[i].child->Wait());
+            EndWithout(view, i, ProcessResult(lanes[i].child->Wait()));
             lanes[i].child.reset();
         }
     }
@@ -244,15 +243,16 @@ int RunOnManyPorts(const CliOptions& options, const std::string& program) {
         for (JobLines::Line& line : lines.Take()) {
             Lane& lane = lanes[line.index];
             if (!line.end) {
-                view.JobLine(line.index, line.text);
+                // A line that is no event of the job says nothing.
+                if (auto event = ParseJobEvent(line.text)) view.Apply(line.index, *event);
                 continue;
             }
             lane.reader.join();
-            view.JobEnded(line.index, lane.child->Wait());
+            EndWithout(view, line.index, ProcessResult(lane.child->Wait()));
             lane.child.reset();
             --running;
         }
-        view.Refresh(ManyPortsView::Clock::now(), TerminalColumns());
+        view.Refresh(JobsView::Clock::now(), TerminalColumns());
     }
     int status = view.Finish();
     return endSignal != 0 ? platform::ExitStatusForSignal(endSignal) : status;

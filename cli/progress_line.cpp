@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/terminal_text.h"
 #include "engine/number_text.h"
 
 namespace velstro::cli {
@@ -48,8 +49,7 @@ std::string Count(std::int64_t n) {
 }  // namespace
 
 std::string ProgressLine(const std::string& phaseText, const PhaseProgress& p, int columns) {
-    std::string text = phaseText;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const std::string text = TrimmedRight(phaseText);
     int barWidth = kBarWidth;
     bool withBar = true;
     auto bar = [&] {

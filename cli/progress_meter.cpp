@@ -13,10 +13,12 @@ namespace {
 
 constexpr std::int64_t kLengthBytes = 2;
 constexpr std::int64_t kReportCharacters = ';' - '0' + 1;
-constexpr std::int64_t kImageWireBytes =
-    static_cast<std::int64_t>(kImageSize / kBlockSize) * (kBlockSize + kFrameOverhead);
 
 }  // namespace
+
+std::int64_t ImageWireBytes() {
+    return static_cast<std::int64_t>(kImageSize / kBlockSize) * (kBlockSize + kFrameOverhead);
+}
 
 bool CountingPhase(int phase) {
     return phase == kPhaseErasing || phase == kPhaseSendingLoader ||
@@ -30,7 +32,7 @@ PhaseProgress ProgressMeter::Measure(int phase, int progress, std::int64_t writt
         p.total = loaderLength_ + kLengthBytes;
         p.done = kLengthBytes + written;
     } else if (phase == kPhaseSendingApplication) {
-        p.total = kImageWireBytes;
+        p.total = ImageWireBytes();
         p.done = written;
     } else if (phase == kPhaseErasing) {
         p.total = kReportCharacters;

@@ -16,6 +16,9 @@ struct PhaseProgress {
     double secondsLeft = -1;     // -1 while unknown
 };
 
+// The image as it goes on the line: 512 frames of 527 bytes.
+std::int64_t ImageWireBytes();
+
 // True for the phases that show a percentage: erase, loader, image.
 bool CountingPhase(int phase);
 

@@ -6,16 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/many_ports_view.h"
-#include "cli/progress_view.h"
+#include "cli/jobs_view.h"
 #include "engine/upload_job.h"
 #include "tests/cli/screen_model.h"
 
 namespace {
 
-using velstro::cli::ManyPortsView;
+using velstro::cli::JobEvent;
+using velstro::cli::JobsView;
 using velstro::cli::PhaseProgress;
-using velstro::cli::ProgressView;
 using velstro::test::ScreenModel;
 using namespace std::chrono_literals;
 
@@ -47,7 +46,7 @@ class ScreenTest : public ::testing::Test {
         std::fseek(err_, 0, SEEK_END);
     }
 
-    static PhaseProgress Image(int percent) {
+    static JobEvent Image(int percent) {
         PhaseProgress p;
         p.phase = kPhaseSendingApplication;
         p.percent = percent;
@@ -55,21 +54,45 @@ class ScreenTest : public ::testing::Test {
         p.total = 269824;
         p.perSecond = 3817.1;
         p.secondsLeft = (269824.0 - static_cast<double>(p.done)) / 3817.1;
-        return p;
+        return {.kind = JobEvent::Kind::kProgress, .phase = p.phase, .progress = p};
+    }
+
+    static JobEvent StartImage() {
+        return {.kind = JobEvent::Kind::kPhase,
+                .phase = kPhaseSendingApplication,
+                .text = "Uploading  : "};
+    }
+
+    // One port's view, as velstro-cli shows a lone job.
+    JobsView LoneJob() {
+        return JobsView(err_, nullptr, JobsView::Mode::kTerminal, {"/dev/ttyUSB0"}, columns_,
+                        [] { return 12; });
+    }
+
+    // The event, and a redraw as the job's loop does.
+    void Step(JobsView& view, const JobEvent& e) {
+        view.Apply(0, e);
+        now_ += 200ms;
+        view.Refresh(now_, columns_);
     }
 
     std::FILE* err_;
     std::size_t read_ = 0;
     int columns_ = 100;
     ScreenModel screen_{100, 12};
+    JobsView::Clock::time_point now_{};
 };
 
 TEST_F(ScreenTest, AFailureLeavesTheLineWhereTheJobStoppedAndDrawsNoMore) {
-    ProgressView view(err_, ProgressView::Mode::kTerminal, [this] { return columns_; });
-    view.Phase(kPhaseSendingApplication);
-    view.Progress(Image(37));
-    view.Failure("[E-91]  Port connection lost !\nInput/output error");
-    view.Progress(Image(38));
+    JobsView view = LoneJob();
+    Step(view, StartImage());
+    // Shown at the failure, before the next redraw was due.
+    view.Apply(0, Image(37));
+    Step(view, JobEvent{.kind = JobEvent::Kind::kMessage,
+                        .text = "[E-91]  Port connection lost !",
+                        .detail = "Input/output error",
+                        .error = true});
+    Step(view, Image(38));
     view.Finish();
     Update();
     const std::vector<std::string> lines = screen_.Lines();
@@ -80,12 +103,30 @@ TEST_F(ScreenTest, AFailureLeavesTheLineWhereTheJobStoppedAndDrawsNoMore) {
     EXPECT_EQ(lines[2], "Input/output error");
 }
 
+// Ctrl-C: the terminal echoes "^C" under the line; the cancel text takes
+// that row whole.
+TEST_F(ScreenTest, TheCancelTextComesUnderTheLineInPlaceOfTheEcho) {
+    JobsView view = LoneJob();
+    Step(view, StartImage());
+    Step(view, Image(37));
+    Update();
+    screen_.Feed("^C");
+    view.Finish();
+    view.Failure("Cancelled (SIGINT) while \"Uploading  : \"");
+    Update();
+    const std::vector<std::string> lines = screen_.Lines();
+    ASSERT_EQ(lines.size(), 2u) << Joined(lines);
+    EXPECT_NE(lines[0].find(" 37%"), std::string::npos) << Joined(lines);
+    EXPECT_EQ(lines[1], "Cancelled (SIGINT) while \"Uploading  : \"");
+}
+
 TEST_F(ScreenTest, AMessageComesAboveTheLineThatGoesOn) {
-    ProgressView view(err_, ProgressView::Mode::kTerminal, [this] { return columns_; });
-    view.Phase(kPhaseSendingApplication);
-    view.Progress(Image(37));
-    view.Message("No answer from the device for 5 s");
-    view.Progress(Image(38));
+    JobsView view = LoneJob();
+    Step(view, StartImage());
+    Step(view, Image(37));
+    Step(view,
+         JobEvent{.kind = JobEvent::Kind::kHint, .text = "No answer from the device for 5 s"});
+    Step(view, Image(38));
     Update();
     const std::vector<std::string> lines = screen_.Lines();
     ASSERT_EQ(lines.size(), 2u) << Joined(lines);
@@ -94,14 +135,14 @@ TEST_F(ScreenTest, AMessageComesAboveTheLineThatGoesOn) {
 }
 
 TEST_F(ScreenTest, ANarrowedTerminalKeepsNoRowsOfTheWiderLine) {
-    ProgressView view(err_, ProgressView::Mode::kTerminal, [this] { return columns_; });
-    view.Phase(kPhaseSendingApplication);
-    view.Progress(Image(37));
+    JobsView view = LoneJob();
+    Step(view, StartImage());
+    Step(view, Image(37));
     Update();
     for (int columns : {60, 30}) {
         screen_.Resize(columns);
         columns_ = columns;
-        view.Progress(Image(38));
+        Step(view, Image(38));
         Update();
         const std::vector<std::string> lines = screen_.Lines();
         ASSERT_EQ(lines.size(), 1u) << "at " << columns << " columns expected one line, came:\n"
@@ -120,25 +161,23 @@ class ManyPortsScreenTest : public ScreenTest {
     }
 
     // Each port a step further, and a redraw, as the parent's loop does.
-    void Advance(ManyPortsView& view, int percent) {
-        for (std::size_t i = 0; i < view.Jobs().size(); ++i) {
-            view.JobLine(
-                i, "{\"event\":\"progress\",\"phase\":7,\"percent\":" + std::to_string(percent) +
-                       ",\"done\":1000,\"total\":269824,\"unit\":\"bytes\","
-                       "\"per_second\":3800.0,\"seconds_left\":60.0}");
-        }
+    void Advance(JobsView& view, int percent) {
+        for (std::size_t i = 0; i < view.Jobs().size(); ++i) view.Apply(i, Image(percent));
         now_ += 200ms;
         view.Refresh(now_, columns_);
         Update();
     }
 
-    void StartImage(ManyPortsView& view) {
-        for (std::size_t i = 0; i < view.Jobs().size(); ++i) {
-            view.JobLine(i, "{\"event\":\"phase\",\"phase\":7,\"text\":\"Uploading  : \"}");
-        }
+    void StartImage(JobsView& view) {
+        for (std::size_t i = 0; i < view.Jobs().size(); ++i)
+            view.Apply(i, ScreenTest::StartImage());
     }
 
-    ManyPortsView::Clock::time_point now_{};
+    static JobEvent Ended(int status, const char* outcome, const char* reason = "") {
+        JobEvent e{.kind = JobEvent::Kind::kResult};
+        e.result = {.exitStatus = status, .outcome = outcome, .reason = reason};
+        return e;
+    }
 };
 
 TEST_F(ManyPortsScreenTest, RedrawsKeepTheHistoryAsItWas) {
@@ -153,13 +192,13 @@ TEST_F(ManyPortsScreenTest, RedrawsKeepTheHistoryAsItWas) {
     };
     for (const Case& c : cases) {
         screen_ = ScreenModel(columns_, c.rows);
-        ManyPortsView view(err_, nullptr, ManyPortsView::Mode::kTerminal, Ports(c.ports), columns_,
-                           [&c] { return c.rows; });
+        JobsView view(err_, nullptr, JobsView::Mode::kTerminal, Ports(c.ports), columns_,
+                      [&c] { return c.rows; });
         StartImage(view);
         Advance(view, 1);
         const std::size_t before = screen_.history().size();
         for (int percent = 2; percent < 40; ++percent) Advance(view, percent);
-        view.JobLine(0, "{\"event\":\"hint\",\"text\":\"check the wiring\"}");
+        view.Apply(0, JobEvent{.kind = JobEvent::Kind::kHint, .text = "check the wiring"});
         Advance(view, 40);
         EXPECT_LE(screen_.history().size(), before + 1)
             << c.what << ": expected only the message to scroll away, came "
@@ -172,16 +211,11 @@ TEST_F(ManyPortsScreenTest, RedrawsKeepTheHistoryAsItWas) {
 TEST_F(ManyPortsScreenTest, TheFinalLinesAreWholeInANarrowTerminal) {
     columns_ = 30;
     screen_ = ScreenModel(columns_, 12);
-    ManyPortsView view(err_, nullptr, ManyPortsView::Mode::kTerminal, Ports(2), columns_,
-                       [] { return 12; });
+    JobsView view(err_, nullptr, JobsView::Mode::kTerminal, Ports(2), columns_, [] { return 12; });
     StartImage(view);
     Advance(view, 50);
-    view.JobLine(0,
-                 "{\"event\":\"result\",\"exit_status\":3,\"outcome\":\"failed\","
-                 "\"reason\":\"[E-91]  Port connection lost !: Input/output error\"}");
-    view.JobEnded(0, 3);
-    view.JobLine(1, "{\"event\":\"result\",\"exit_status\":0,\"outcome\":\"done\"}");
-    view.JobEnded(1, 0);
+    view.Apply(0, Ended(3, "failed", "[E-91]  Port connection lost !: Input/output error"));
+    view.Apply(1, Ended(0, "done"));
     view.Finish();
     Update();
     std::string shown;

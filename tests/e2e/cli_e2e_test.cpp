@@ -10,7 +10,7 @@
 
 #include "platform/posix/unique_fd.h"
 #include "platform/serial_port.h"
-#include "tests/e2e/sim_fixture.h"
+#include "tests/e2e/cli_fixture.h"
 #include "tests/loadfile/record_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -47,20 +47,7 @@ std::vector<std::string> MessagesIn(const std::string& err) {
     return found;
 }
 
-class CliTest : public velstro::test::SimFixture {
-  protected:
-    int RunCli(std::vector<std::string> args, std::chrono::milliseconds timeout = 60s) {
-        ChildProcess cli(VELSTRO_CLI_PATH, args);
-        EXPECT_TRUE(cli.started());
-        int status = cli.Wait(timeout);
-        err = cli.err();
-        return status;
-    }
-    std::vector<std::string> Job() {
-        return {"--port", port, "--loader", loaderPath, "--image", imagePath};
-    }
-    std::string err;
-};
+class CliTest : public velstro::test::CliFixture {};
 
 TEST_F(CliTest, WholeJobPutsTheImageIntoTheDevice) {
     image = velstro::test::PatternBytes(262144 + 777, 5);  // only the first 256 KiB go
@@ -73,6 +60,10 @@ TEST_F(CliTest, WholeJobPutsTheImageIntoTheDevice) {
             << "expected the phase text '" << text << "' in:\n"
             << err;
     }
+    // Not a terminal: plain lines, a counting phase's with its percentage
+    // after the phase's own text.
+    const auto lines = velstro::test::Lines(err);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Uploading  : 0%"), lines.end()) << err;
     auto job = EndedJob();
     EXPECT_TRUE(job.completed());
     EXPECT_EQ(job.loader, loader);
@@ -283,12 +274,12 @@ TEST_F(CliTest, LogIsATraceOfEveryByteAndPhase) {
         EXPECT_NE(trace.find(part), std::string::npos) << "expected '" << part << "' in the trace";
     }
     // The frames at the end of what went out carry the image, byte for byte.
-    std::vector<std::uint8_t> out = WrittenBytesIn(trace);
+    std::vector<std::uint8_t> sent = WrittenBytesIn(trace);
     const std::size_t frames = 512, frameSize = 527;
-    ASSERT_GE(out.size(), frames * frameSize);
+    ASSERT_GE(sent.size(), frames * frameSize);
     std::vector<std::uint8_t> data;
     for (std::size_t f = 0; f < frames; ++f) {
-        auto start = out.end() - static_cast<std::ptrdiff_t>((frames - f) * frameSize);
+        auto start = sent.end() - static_cast<std::ptrdiff_t>((frames - f) * frameSize);
         data.insert(data.end(), start + 12, start + 12 + 512);
     }
     EXPECT_TRUE(data == ExpectedFlash()) << "the traced frames do not carry the image";

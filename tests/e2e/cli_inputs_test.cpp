@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "platform/serial_port.h"
-#include "tests/e2e/sim_fixture.h"
+#include "tests/e2e/cli_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 
@@ -30,16 +30,11 @@ std::string Contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using velstro::test::Lines;
 
 // A folder of its own, the current folder of the job: the default loader
 // h8s_user.bin lives there.
-class CliInputs : public velstro::test::SimFixture {
+class CliInputs : public velstro::test::CliFixture {
   protected:
     void SetUp() override {
         char tmpl[] = "/tmp/velstro-inputs-XXXXXX";
@@ -53,17 +48,6 @@ class CliInputs : public velstro::test::SimFixture {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    int RunCli(const std::vector<std::string>& args) {
-        ChildProcess cli(VELSTRO_CLI_PATH, args, folder);
-        EXPECT_TRUE(cli.started());
-        int status = cli.Wait(60s);
-        err = cli.err();
-        out = cli.out();
-        return status;
-    }
-    std::string folder;
-    std::string err;
-    std::string out;
 };
 
 TEST_F(CliInputs, TraceOverAnInputOrThePortOrIntoNoPlainFileIsRefusedBeforeAnythingOpens) {

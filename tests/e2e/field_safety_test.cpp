@@ -14,9 +14,10 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/json_read.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/serial_port.h"
-#include "cli/json_read.h"
+#include "tests/e2e/cli_fixture.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -80,13 +81,6 @@ std::string LastLine(const std::string& text) {
         if (!line.empty()) last = line;
     }
     return last;
-}
-
-std::string Member(const velstro::cli::JsonMembers& m, const std::string& key) {
-    auto it = m.find(key);
-    if (it == m.end()) return "";
-    const auto* s = std::get_if<std::string>(&it->second);
-    return s != nullptr ? *s : "";
 }
 
 int SignalOf(Happens h) {
@@ -158,9 +152,9 @@ TEST_P(FieldSafety, DeviceGetsTheImageOrNothingAndThePortIsLeftAsFound) {
     if (!row.outcome.empty()) {
         auto last = velstro::cli::ParseFlatJson(LastLine(cli.out()));
         ASSERT_TRUE(last) << "expected a JSON result line last, got:\n" << cli.out();
-        EXPECT_EQ(Member(*last, "event"), "result") << cli.out();
-        EXPECT_EQ(Member(*last, "outcome"), row.outcome) << cli.out();
-        EXPECT_EQ(Member(*last, "signal"), row.signal) << cli.out();
+        EXPECT_EQ(velstro::test::Text(*last, "event"), "result") << cli.out();
+        EXPECT_EQ(velstro::test::Text(*last, "outcome"), row.outcome) << cli.out();
+        EXPECT_EQ(velstro::test::Text(*last, "signal"), row.signal) << cli.out();
     }
 
     switch (row.received) {

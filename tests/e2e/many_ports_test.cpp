@@ -16,6 +16,7 @@
 #include "cli/json_read.h"
 #include "platform/serial_port.h"
 #include "sim/device.h"
+#include "tests/e2e/cli_fixture.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -30,19 +31,7 @@ using velstro::sim::StepPoint;
 
 constexpr const char* kMissingPort = "/dev/velstro-test-no-such-port";
 
-std::string Member(const velstro::cli::JsonMembers& m, const std::string& key) {
-    auto it = m.find(key);
-    if (it == m.end()) return "";
-    const auto* s = std::get_if<std::string>(&it->second);
-    return s != nullptr ? *s : "";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using velstro::test::Lines;
 
 class ManyPorts : public ::testing::Test {
   protected:
@@ -94,10 +83,12 @@ TEST_F(ManyPorts, EveryDeviceGetsTheImageAndEveryJsonLineNamesItsPort) {
     for (const std::string& line : Lines(cli.out())) {
         auto o = velstro::cli::ParseFlatJson(line);
         ASSERT_TRUE(o) << "expected JSON, got: " << line;
-        std::string port = Member(*o, "port");
+        std::string port = velstro::test::Text(*o, "port");
         EXPECT_NE(std::find(ports.begin(), ports.end(), port), ports.end())
             << "expected one of the ports in: " << line;
-        if (Member(*o, "event") == "result" && Member(*o, "outcome") == "done") done.insert(port);
+        if (velstro::test::Text(*o, "event") == "result" &&
+            velstro::test::Text(*o, "outcome") == "done")
+            done.insert(port);
     }
     EXPECT_EQ(done.size(), ports.size()) << cli.out();
     EXPECT_EQ(Lines(cli.err()).back(), "3 of 3 devices flashed") << cli.err();
@@ -145,7 +136,8 @@ TEST_F(ManyPorts, AnEndingSignalCancelsEveryJobAndReleasesEveryPort) {
     std::set<std::string> interrupted;
     for (const std::string& line : Lines(cli.out())) {
         auto o = velstro::cli::ParseFlatJson(line);
-        if (o && Member(*o, "outcome") == "interrupted") interrupted.insert(Member(*o, "port"));
+        if (o && velstro::test::Text(*o, "outcome") == "interrupted")
+            interrupted.insert(velstro::test::Text(*o, "port"));
     }
     for (const std::string& port : ports) {
         EXPECT_EQ(interrupted.count(port), 1u)
@@ -222,10 +214,10 @@ TEST_F(ManyPorts, TheProgramsOwnTerminalIsRefusedWithoutAControllingTerminal) {
     bool refused = false;
     for (const std::string& line : Lines(cli.out())) {
         auto o = velstro::cli::ParseFlatJson(line);
-        if (!o || Member(*o, "port") != terminal.slavePath) continue;
-        if (Member(*o, "event") == "result") {
-            refused = Member(*o, "outcome") == "port-error" &&
-                      Member(*o, "reason").find("own terminal") != std::string::npos;
+        if (!o || velstro::test::Text(*o, "port") != terminal.slavePath) continue;
+        if (velstro::test::Text(*o, "event") == "result") {
+            refused = velstro::test::Text(*o, "outcome") == "port-error" &&
+                      velstro::test::Text(*o, "reason").find("own terminal") != std::string::npos;
         }
     }
     EXPECT_TRUE(refused) << "expected " << terminal.slavePath << " refused:\n" << cli.out();

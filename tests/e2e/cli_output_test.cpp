@@ -9,10 +9,9 @@
 #include <map>
 #include <sstream>
 
-#include "cli/json_read.h"
 #include "platform/port_names.h"
 #include "platform/posix/port_alias_directory.h"
-#include "tests/e2e/sim_fixture.h"
+#include "tests/e2e/cli_fixture.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -23,60 +22,20 @@ namespace {
 using namespace std::chrono_literals;
 using velstro::cli::JsonMembers;
 using velstro::test::ChildProcess;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string Text(const JsonMembers& o, const std::string& key) {
-    auto it = o.find(key);
-    if (it == o.end() || !std::holds_alternative<std::string>(it->second)) return "<none>";
-    return std::get<std::string>(it->second);
-}
+using velstro::test::Lines;
+using velstro::test::Text;
 
 double Number(const JsonMembers& o, const std::string& key) {
-    auto it = o.find(key);
-    if (it == o.end() || !std::holds_alternative<double>(it->second)) return -1;
-    return std::get<double>(it->second);
+    return velstro::cli::NumberMember(o, key).value_or(-1);
 }
 
-class CliOutput : public velstro::test::SimFixture {
-  protected:
-    int Run(std::vector<std::string> args) {
-        ChildProcess cli(VELSTRO_CLI_PATH, args);
-        EXPECT_TRUE(cli.started());
-        int status = cli.Wait(60s);
-        out = cli.out();
-        err = cli.err();
-        return status;
-    }
-    // Every line of standard output, each of which must be one JSON object.
-    std::vector<JsonMembers> JsonLines() {
-        std::vector<JsonMembers> objects;
-        for (const auto& line : Lines(out)) {
-            auto o = velstro::cli::ParseFlatJson(line);
-            EXPECT_TRUE(o.has_value()) << "not a JSON object: " << line;
-            if (!o) continue;
-            EXPECT_NE(Text(*o, "event"), "<none>") << line;
-            EXPECT_GE(Number(*o, "t"), 0) << "expected seconds since the start in: " << line;
-            objects.push_back(*o);
-        }
-        return objects;
-    }
-    std::vector<std::string> Job() {
-        return {"--json", "--port", port, "--loader", loaderPath, "--image", imagePath};
-    }
-    std::string out, err;
-};
+class CliOutput : public velstro::test::CliFixture {};
 
 TEST_F(CliOutput, JsonFollowsAWholeJob) {
     velstro::sim::DeviceConfig config;
     config.eraseMs = 1500;  // long enough for a few progress reports
     StartDevice(config);
-    ASSERT_EQ(Run(Job()), 0) << err;
+    ASSERT_EQ(RunCli(Job({"--json"})), 0) << err;
     auto objects = JsonLines();
     ASSERT_FALSE(objects.empty());
 
@@ -134,7 +93,7 @@ TEST_F(CliOutput, JsonEndsFailedJobsWithTheirStatusAndMessage) {
     for (const auto& c : cases) {
         port = c.port;
         imagePath = c.image;
-        EXPECT_EQ(Run(Job()), c.status) << c.what << ": " << err;
+        EXPECT_EQ(RunCli(Job({"--json"})), c.status) << c.what << ": " << err;
         auto objects = JsonLines();
         ASSERT_FALSE(objects.empty()) << c.what;
         std::vector<std::string> messages;
@@ -160,8 +119,7 @@ TEST_F(CliOutput, ShortImageIsToldAndFollowedByErasedFlash) {
     StartDevice();
     const std::string told =
         imagePath + ": 40,960 bytes; the other 221,184 bytes of the flash stay erased (0xFF)";
-    EXPECT_EQ(Run({"--json", "--port", port, "--loader", loaderPath, "--image", imagePath}), 0)
-        << err;
+    EXPECT_EQ(RunCli(Job({"--json"})), 0) << err;
     std::vector<std::string> warnings;
     for (const auto& o : JsonLines()) {
         if (Text(o, "event") == "warning") warnings.push_back(Text(o, "text"));
@@ -174,8 +132,7 @@ TEST_F(CliOutput, ShortImageIsToldAndFollowedByErasedFlash) {
     device->Stop();
     device.reset();
     StartDevice();
-    EXPECT_EQ(Run({"--quiet", "--port", port, "--loader", loaderPath, "--image", imagePath}), 0)
-        << err;
+    EXPECT_EQ(RunCli(Job({"--quiet"})), 0) << err;
     auto lines = Lines(err);
     EXPECT_NE(std::find(lines.begin(), lines.end(), told), lines.end())
         << "expected the line \"" << told << "\" on standard error under --quiet:\n"
@@ -184,9 +141,9 @@ TEST_F(CliOutput, ShortImageIsToldAndFollowedByErasedFlash) {
 
 TEST_F(CliOutput, PortOpenErrorIsFollowedByWhy) {
     StartDevice();
-    EXPECT_EQ(
-        Run({"--port", "/dev/velstro-no-such-port", "--loader", loaderPath, "--image", imagePath}),
-        1);
+    EXPECT_EQ(RunCli({"--port", "/dev/velstro-no-such-port", "--loader", loaderPath, "--image",
+                      imagePath}),
+              1);
     auto lines = Lines(err);
     auto at = std::find(lines.begin(), lines.end(), "Port Open Error");
     ASSERT_NE(at, lines.end()) << err;
@@ -196,7 +153,7 @@ TEST_F(CliOutput, PortOpenErrorIsFollowedByWhy) {
 
 TEST_F(CliOutput, QuietLeavesOnlyTheMessages) {
     StartDevice();
-    EXPECT_EQ(Run({"--quiet", "--port", port, "--loader", loaderPath, "--image", imagePath}), 0);
+    EXPECT_EQ(RunCli(Job({"--quiet"})), 0);
     EXPECT_EQ(Lines(err), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
     EXPECT_EQ(out, "");
 }
@@ -207,10 +164,10 @@ TEST_F(CliOutput, ListPortsShowsWhereEachComNameLeads) {
     std::string pty;
     ASSERT_TRUE(devsim.WaitForStdoutLine(pty, 10s)) << devsim.err();
     // An alias whose maker has gone (no owner holds its lock).
-    std::string folder = velstro::platform::PortAliasDirectory(true);
-    ASSERT_EQ(::symlink("/dev/pts/999", (folder + "/COM6").c_str()), 0);
+    std::string aliases = velstro::platform::PortAliasDirectory(true);
+    ASSERT_EQ(::symlink("/dev/pts/999", (aliases + "/COM6").c_str()), 0);
 
-    EXPECT_EQ(Run({"--list-ports"}), 0) << err;
+    EXPECT_EQ(RunCli({"--list-ports"}), 0) << err;
     std::vector<std::string> com;
     for (const auto& l : Lines(out)) {
         if (l.rfind("COM", 0) == 0) com.push_back(l);
@@ -218,18 +175,18 @@ TEST_F(CliOutput, ListPortsShowsWhereEachComNameLeads) {
     ASSERT_EQ(com.size(), 8u) << out;
     EXPECT_EQ(com[0].rfind("COM1  -> /dev/ttyS0", 0), 0u) << com[0];
     EXPECT_NE(com[4].find("/COM5 (alias of " + pty + ")"), std::string::npos) << com[4];
-    EXPECT_EQ(com[5], "COM6  -> nothing: stale alias " + folder +
+    EXPECT_EQ(com[5], "COM6  -> nothing: stale alias " + aliases +
                           "/COM6 (was /dev/pts/999), its program has ended");
 
-    EXPECT_EQ(Run({"--list-ports", "--json"}), 0) << err;
+    EXPECT_EQ(RunCli({"--list-ports", "--json"}), 0) << err;
     std::map<std::string, JsonMembers> comObjects;
     for (const auto& line : Lines(out)) {
         auto o = velstro::cli::ParseFlatJson(line);
         ASSERT_TRUE(o.has_value()) << "not a JSON object: " << line;
         if (Text(*o, "type") == "com") comObjects[Text(*o, "name")] = *o;
         if (Text(*o, "type") == "port") {
-            EXPECT_NE(Text(*o, "openable"), "<none>") << line;
-            EXPECT_NE(Text(*o, "by_id"), "<none>") << line;
+            EXPECT_TRUE(velstro::cli::TextMember(*o, "openable").has_value()) << line;
+            EXPECT_TRUE(velstro::cli::TextMember(*o, "by_id").has_value()) << line;
         }
     }
     ASSERT_EQ(comObjects.size(), 8u) << out;
@@ -238,7 +195,7 @@ TEST_F(CliOutput, ListPortsShowsWhereEachComNameLeads) {
         std::string state, path, aliasOf, present;
     } expected[] = {
         {"COM1", "built-in", "/dev/ttyS0", "", "<any>"},
-        {"COM5", "alias", folder + "/COM5", pty, "true"},
+        {"COM5", "alias", aliases + "/COM5", pty, "true"},
         {"COM6", "stale", "", "/dev/pts/999", "false"},
     };
     for (const auto& e : expected) {
@@ -259,15 +216,15 @@ TEST_F(CliOutput, StaleAliasIsRefusedAndTheTerminalItNamesGetsNothing) {
     velstro::test::ScopedRuntimeDir runtime;
     velstro::test::PtyPair unrelated;
     ASSERT_TRUE(unrelated.master.valid());
-    std::string folder = velstro::platform::PortAliasDirectory(true);
-    ASSERT_EQ(::symlink(unrelated.slavePath.c_str(), (folder + "/COM7").c_str()), 0);
+    std::string aliases = velstro::platform::PortAliasDirectory(true);
+    ASSERT_EQ(::symlink(unrelated.slavePath.c_str(), (aliases + "/COM7").c_str()), 0);
 
-    EXPECT_EQ(Run({"--port", "COM7", "--loader", loaderPath, "--image", imagePath}), 1) << err;
+    EXPECT_EQ(RunCli({"--port", "COM7", "--loader", loaderPath, "--image", imagePath}), 1) << err;
     auto lines = Lines(err);
     auto at = std::find(lines.begin(), lines.end(), "Port Open Error");
     ASSERT_NE(at, lines.end()) << err;
     ASSERT_NE(at + 1, lines.end()) << "expected a line after the message:\n" << err;
-    EXPECT_EQ(*(at + 1), "The port cannot be opened: COM7 is a stale alias (" + folder +
+    EXPECT_EQ(*(at + 1), "The port cannot be opened: COM7 is a stale alias (" + aliases +
                              "/COM7 -> " + unrelated.slavePath +
                              "): the program that made it has ended, and its terminal may now "
                              "be another program's. Run velstro-devsim --as COM7 again, or give "
@@ -284,7 +241,7 @@ TEST_F(CliOutput, PortByALinkToItWorks) {
     const std::string byId = links.path() + "/usb-Orvane_Test_Adapter_0001-if00-port0";
     ASSERT_EQ(::symlink(port.c_str(), byId.c_str()), 0);
     port = byId;
-    EXPECT_EQ(Run(Job()), 0) << err;
+    EXPECT_EQ(RunCli(Job({"--json"})), 0) << err;
     EXPECT_EQ(Text(JsonLines().back(), "outcome"), "done") << out;
     EXPECT_TRUE(EndedJob().flash == ExpectedFlash()) << "the device's flash differs from the image";
 }

@@ -1,9 +1,7 @@
-#include "cli/many_ports_view.h"
+#include "cli/jobs_view.h"
 
 #include <algorithm>
 
-#include "cli/cli_job.h"
-#include "cli/json_text.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "engine/phase_text.h"
@@ -13,11 +11,6 @@ namespace velstro::cli {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
 
 // Columns a line takes: one per character, UTF-8 continuation bytes adding none.
 std::size_t Width(const std::string& line) {
@@ -33,11 +26,22 @@ std::size_t Rows(std::size_t width, int columns) {
     return (width + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
 }
 
+// The phase's text with the percentage after it: "Uploading  : 40%",
+// "Erase : 40%".
+std::string PercentLine(const char* text, int percent) {
+    return TrimmedRight(text) + " " + std::to_string(percent) + "%";
+}
+
 }  // namespace
 
-ManyPortsView::ManyPortsView(std::FILE* err, std::FILE* out, Mode mode,
-                             const std::vector<std::string>& ports, int columns,
-                             std::function<int()> rows)
+JobsView::Mode ViewMode(bool quiet, bool json, bool verbose) {
+    if (json) return JobsView::Mode::kJson;
+    if (quiet || verbose) return JobsView::Mode::kQuiet;
+    return StderrIsTerminal() ? JobsView::Mode::kTerminal : JobsView::Mode::kPlain;
+}
+
+JobsView::JobsView(std::FILE* err, std::FILE* out, Mode mode, const std::vector<std::string>& ports,
+                   int columns, std::function<int()> rows)
     : err_(err),
       out_(out),
       mode_(mode),
@@ -45,87 +49,103 @@ ManyPortsView::ManyPortsView(std::FILE* err, std::FILE* out, Mode mode,
       rows_(std::move(rows)),
       shownTenth_(ports.size(), -1) {
     for (const std::string& port : ports) {
-        PortJob job;
+        JobState job;
         job.port = port;
         portWidth_ = std::max(portWidth_, ShownText(port, false).size());
         jobs_.push_back(std::move(job));
     }
 }
 
-void ManyPortsView::JobLine(std::size_t index, const std::string& line) {
-    PortJob& job = jobs_[index];
+void JobsView::Apply(std::size_t index, const JobEvent& e) {
+    JobState& job = jobs_[index];
+    if (job.result) return;
     const int phase = job.phase;
-    const std::string said = ApplyJobLine(job, line);
+    cli::Apply(job, e);
     changed_ = true;
-    if (mode_ == Mode::kJson && line.size() > 1 && line.front() == '{') {
-        // The job's own line, with the port in front of its members.
-        std::string tagged = JsonObject().Add("port", jobs_[index].port).Text();
-        tagged.pop_back();
-        tagged += line.size() > 2 && line[1] != '}' ? "," + line.substr(1) : "}";
-        std::fprintf(out_, "%s\n", tagged.c_str());
+    if (mode_ == Mode::kJson) {
+        std::fprintf(out_, "%s\n", JsonLine(e, Many() ? &job.port : nullptr).c_str());
         std::fflush(out_);
     }
-    if (!said.empty()) Show(index, said);
-    if (mode_ == Mode::kPlain) {
-        const char* text = PhaseText(job.phase);
-        if (job.phase != phase && text != nullptr) {
-            shownTenth_[index] = CountingPhase(job.phase) ? 0 : -1;
-            Show(index, CountingPhase(job.phase) ? Trimmed(text) + " 0%" : Trimmed(text));
+    switch (e.kind) {
+        case JobEvent::Kind::kPhase:
+            if (mode_ == Mode::kPlain && job.phase != phase) {
+                const char* text = PhaseText(job.phase);
+                const bool counting = CountingPhase(job.phase);
+                shownTenth_[index] = counting ? 0 : -1;
+                Show(index, counting ? PercentLine(text, 0) : text);
+            }
+            break;
+        case JobEvent::Kind::kProgress:
+            if (mode_ == Mode::kPlain) ShowPlainProgress(index);
+            break;
+        case JobEvent::Kind::kMessage: {
+            // The detail is one line that may name a file or a port: a line
+            // break in the name must not break the line.
+            std::string said = ShownText(e.text, false);
+            if (!e.detail.empty()) said += "\n" + ShownText(e.detail, false);
+            // A warning ends the job; an information goes with it on its way.
+            if (e.error) {
+                Failure(said, index);
+            } else {
+                Message(said, index);
+            }
+            break;
         }
-        ShowPlainProgress(index);
+        case JobEvent::Kind::kHint:
+        case JobEvent::Kind::kWarning:
+            Message(ShownText(e.text, false), index);
+            break;
+        case JobEvent::Kind::kResult:
+            break;
     }
 }
 
-void ManyPortsView::ShowPlainProgress(std::size_t index) {
-    const PortJob& job = jobs_[index];
+void JobsView::ShowPlainProgress(std::size_t index) {
+    const JobState& job = jobs_[index];
     const char* text = PhaseText(job.progress.phase);
     if (text == nullptr || !CountingPhase(job.progress.phase) || job.progress.phase != job.phase) {
         return;
     }
-    int tenth = job.progress.percent / 10;
+    // Plain lines only at each tenth, so a log stays short.
+    const int tenth = job.progress.percent / 10;
     if (tenth <= shownTenth_[index]) return;
     shownTenth_[index] = tenth;
-    Show(index, Trimmed(text) + " " + std::to_string(job.progress.percent) + "%");
+    Show(index, PercentLine(text, job.progress.percent));
 }
 
-void ManyPortsView::JobEnded(std::size_t index, int exitStatus) {
-    PortJob& job = jobs_[index];
-    bool told = job.ended;
-    EndJob(job, exitStatus);
-    changed_ = true;
-    if (told) return;
-    if (mode_ == Mode::kJson) {
-        std::fprintf(out_, "%s\n",
-                     JsonObject()
-                         .Add("port", job.port)
-                         .Add("event", "result")
-                         .Add("exit_status", job.exitStatus)
-                         .Add("outcome", job.outcome)
-                         .Add("reason", job.failure)
-                         .Text()
-                         .c_str());
-        std::fflush(out_);
-    }
-    Show(index, job.failure);
+void JobsView::Message(const std::string& text, std::size_t index) {
+    Show(index, text);
 }
 
-void ManyPortsView::JobNotStarted(std::size_t index, const std::string& why) {
-    PortJob& job = jobs_[index];
-    job.failure = why;
-    JobEnded(index, kExitFailed);
+void JobsView::Failure(const std::string& text, std::size_t index) {
+    if (!Many()) CloseLoneLine();
+    Show(index, text);
 }
 
-void ManyPortsView::Show(std::size_t index, const std::string& text) {
-    // Over the port lines, which come again below the message.
-    if (mode_ == Mode::kTerminal) BackToTop();
-    std::string prefix = ShownText(jobs_[index].port, false) + ": ";
+void JobsView::CloseLoneLine() {
+    if (mode_ != Mode::kTerminal || closed_) return;
+    // The line as far as the job came, once more; it stays. The row under it
+    // is ours: what the terminal echoed there (^C) goes.
+    if (changed_) Draw();
+    closed_ = true;
+    if (drawn_) std::fputs("\r\033[K", err_);
+}
+
+std::string JobsView::Prefix(std::size_t index) const {
+    return Many() ? ShownText(jobs_[index].port, false) + ": " : std::string();
+}
+
+void JobsView::Show(std::size_t index, const std::string& text) {
+    const bool redrawn = mode_ == Mode::kTerminal && !closed_;
+    // Over the job lines, which come again below the message.
+    if (redrawn) BackToTop();
     std::size_t start = 0;
     // Every line of a message carries the port, so that a log can be sorted.
     for (;;) {
         std::size_t end = text.find('\n', start);
         std::string part = text.substr(start, end == std::string::npos ? end : end - start);
-        std::string line = prefix + ShownText(part, false);
-        if (mode_ == Mode::kTerminal) {
+        std::string line = Prefix(index) + ShownText(part, false);
+        if (redrawn) {
             PutLine(line);
         } else {
             std::fprintf(err_, "%s\n", line.c_str());
@@ -134,22 +154,28 @@ void ManyPortsView::Show(std::size_t index, const std::string& text) {
         start = end + 1;
     }
     std::fflush(err_);
-    if (mode_ == Mode::kTerminal) Draw();
+    if (redrawn) Draw();
 }
 
-std::string ManyPortsView::StateLine(const PortJob& job) const {
-    std::string line = ShownText(job.port, false);
-    line += std::string(portWidth_ - line.size() + 2, ' ');
+std::string JobsView::StateLine(const JobState& job) const {
+    std::string line;
+    if (Many()) {
+        line = ShownText(job.port, false);
+        line += std::string(portWidth_ - line.size() + 2, ' ');
+    }
     const int room = columns_ > 0 ? columns_ - static_cast<int>(line.size()) : 0;
+    const char* text = PhaseText(job.phase);
     std::string state;
-    if (job.ended) {
+    if (job.result && Many()) {
         state = ResultText(job);
-    } else if (const char* text = PhaseText(job.phase); text == nullptr) {
+    } else if (text == nullptr) {
+        // A lone job shows nothing before its first phase.
+        if (!Many()) return {};
         state = "Starting...";
-    } else if (CountingPhase(job.phase) && job.progress.phase == job.phase) {
+    } else if (CountingPhase(job.phase)) {
         state = ProgressLine(text, job.progress, std::max(room, 1));
     } else {
-        state = Trimmed(text);
+        state = TrimmedRight(text);
     }
     line += ShownText(state, false);
     if (columns_ > 1 && line.size() >= static_cast<std::size_t>(columns_)) {
@@ -158,7 +184,7 @@ std::string ManyPortsView::StateLine(const PortJob& job) const {
     return line;
 }
 
-void ManyPortsView::Draw() {
+void JobsView::Draw() {
     BackToTop();
     // Lines that would scroll the screen would go into its history at every
     // redraw: the block keeps below the screen's height.
@@ -167,10 +193,13 @@ void ManyPortsView::Draw() {
     if (rows > 1 && shown > static_cast<std::size_t>(rows - 1)) {
         shown = static_cast<std::size_t>(rows - 2);
     }
-    for (std::size_t i = 0; i < shown; ++i) PutLine(StateLine(jobs_[i]));
+    for (std::size_t i = 0; i < shown; ++i) {
+        std::string line = StateLine(jobs_[i]);
+        if (!line.empty() || Many()) PutLine(line);
+    }
     if (shown < jobs_.size()) {
         std::size_t ended = 0;
-        for (std::size_t i = shown; i < jobs_.size(); ++i) ended += jobs_[i].ended ? 1 : 0;
+        for (std::size_t i = shown; i < jobs_.size(); ++i) ended += jobs_[i].result ? 1 : 0;
         std::string more = "(" + std::to_string(jobs_.size() - shown) + " more ports, " +
                            std::to_string(ended) + " of them ended)";
         if (columns_ > 1 && more.size() >= static_cast<std::size_t>(columns_)) {
@@ -187,7 +216,7 @@ void ManyPortsView::Draw() {
 
 // To the first row of the lines drawn last, counted at today's width.
 // Lines put since (a message) stay where they are.
-void ManyPortsView::BackToTop() {
+void JobsView::BackToTop() {
     if (drawn_) {
         std::size_t up = 0;
         for (std::size_t width : drawnWidths_) up += Rows(width, columns_);
@@ -201,7 +230,7 @@ void ManyPortsView::BackToTop() {
 // One line over whatever the row held: cleared to its end after the text
 // (unless the text fills its last row, where the clear would take the last
 // character).
-void ManyPortsView::PutLine(const std::string& line) {
+void JobsView::PutLine(const std::string& line) {
     const std::size_t width = Width(line);
     std::fputs(line.c_str(), err_);
     if (columns_ <= 0 || width == 0 || width % static_cast<std::size_t>(columns_) != 0) {
@@ -211,19 +240,25 @@ void ManyPortsView::PutLine(const std::string& line) {
     drawnWidths_.push_back(width);
 }
 
-void ManyPortsView::Refresh(Clock::time_point now, int columns) {
-    if (mode_ != Mode::kTerminal || (!changed_ && columns == columns_)) return;
+void JobsView::Refresh(Clock::time_point now, int columns) {
+    if (mode_ != Mode::kTerminal || closed_ || (!changed_ && columns == columns_)) return;
     if (drawn_ && now - lastDraw_ < kRedrawInterval) return;
     lastDraw_ = now;
     columns_ = columns;
     Draw();
 }
 
-int ManyPortsView::Finish() {
+int JobsView::Finish() {
+    if (!Many()) {
+        // The line as the job left it; what comes after goes below it.
+        CloseLoneLine();
+        std::fflush(err_);
+        return WorstStatus(jobs_);
+    }
     if (mode_ == Mode::kTerminal) {
         // The port lines a last time, whole however long: the summary per port.
         BackToTop();
-        for (const PortJob& job : jobs_) {
+        for (const JobState& job : jobs_) {
             std::string line = ShownText(job.port, false);
             line += std::string(portWidth_ - line.size() + 2, ' ');
             PutLine(line + ShownText(ResultText(job), false));
@@ -231,15 +266,16 @@ int ManyPortsView::Finish() {
         std::fputs("\033[J", err_);
         drawnWidths_.clear();
     } else {
-        for (const PortJob& job : jobs_) {
+        for (const JobState& job : jobs_) {
             std::fprintf(err_, "%s: %s\n", ShownText(job.port, false).c_str(),
                          ShownText(ResultText(job), false).c_str());
         }
     }
     std::fprintf(err_, "%s\n", ShownText(TotalLine(jobs_), false).c_str());
     // Ctrl-C must not leave the person guessing what became of the devices.
-    if (std::any_of(jobs_.begin(), jobs_.end(),
-                    [](const PortJob& job) { return job.outcome == "interrupted"; })) {
+    if (std::any_of(jobs_.begin(), jobs_.end(), [](const JobState& job) {
+            return job.result && job.result->outcome == "interrupted";
+        })) {
         std::fputs(
             "Cancelled: a device that was not flashed may have its flash erased or half "
             "written; run the upload again for it.\n",
