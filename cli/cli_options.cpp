@@ -208,10 +208,11 @@ std::string UsageText(const std::string& program) {
            HelpEntry("-h, --help", "show this text and end") +
            HelpEntry("-V, --version", "show the version and end") + "\n" +
            HelpParagraph(
-               "A short option's value follows it in the same argument or the next one "
-               "(-p/dev/ttyUSB0 or -p /dev/ttyUSB0), a long option's after = or in the next "
-               "argument; flags can be bundled (-qv is -q -v). A value that begins with - is "
-               "given in the same argument (--log=-trace). -- ends the options.") +
+               "A short option's value follows it in the same argument or the next one (-p" +
+               ExamplePort() + " or -p " + ExamplePort() +
+               "), a long option's after = or in the next argument; flags can be bundled (-qv "
+               "is -q -v). A value that begins with - is given in the same argument "
+               "(--log=-trace). -- ends the options.") +
            "\nExit status:\n" + HelpEntry("0", "the upload completed", 7) +
            HelpEntry("1", "the port cannot be opened", 7) + HelpEntry("2", "a usage error", 7) +
            HelpEntry("3",

@@ -12,6 +12,9 @@ namespace velstro::cli {
 // console's Ctrl-C, Ctrl-Break and close on Windows.
 std::string EndRequestExitHelp();
 
+// A port name as the help's examples give it.
+std::string ExamplePort();
+
 // The entries of the help's "Environment:" and "Files:" sections.
 std::string EnvironmentHelp();
 std::string FilesHelp();

@@ -12,6 +12,10 @@ std::string EndRequestExitHelp() {
            HelpEntry("131", "ended by SIGQUIT (Ctrl-\\)", 7);
 }
 
+std::string ExamplePort() {
+    return "/dev/ttyUSB0";
+}
+
 std::string EnvironmentHelp() {
     return HelpEntry("VELSTRO_PORT", "the port when no --port is given") +
            HelpEntry("XDG_RUNTIME_DIR", "the folder of the user's COMn aliases (see Files)");

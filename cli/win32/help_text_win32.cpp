@@ -12,6 +12,10 @@ std::string EndRequestExitHelp() {
            HelpEntry("129", "ended by closing the console window", 7);
 }
 
+std::string ExamplePort() {
+    return "COM3";
+}
+
 std::string EnvironmentHelp() {
     return HelpEntry("VELSTRO_PORT", "the port when no --port is given");
 }
