@@ -6,8 +6,11 @@ namespace velstro::cmdline {
 
 namespace {
 
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
+// The text's words, except that a word beginning with "-" stays with the
+// one before it: a line that starts with an option would be read as the
+// start of an entry by the shell's completion (bash-completion's _parse_help).
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
     std::size_t start = 0;
     while (start < text.size()) {
         if (text[start] == ' ') {
@@ -16,7 +19,12 @@ std::vector<std::string_view> Words(std::string_view text) {
         }
         std::size_t end = text.find(' ', start);
         if (end == std::string_view::npos) end = text.size();
-        words.push_back(text.substr(start, end - start));
+        const std::string_view word = text.substr(start, end - start);
+        if (word.front() == '-' && !words.empty()) {
+            words.back() += " " + std::string(word);
+        } else {
+            words.emplace_back(word);
+        }
         start = end;
     }
     return words;
@@ -27,7 +35,7 @@ std::string Fill(std::string line, std::string_view text, std::size_t indent) {
     std::string out;
     const std::string margin(indent, ' ');
     bool lineHasWord = false;
-    for (std::string_view word : Words(text)) {
+    for (const std::string& word : Words(text)) {
         if (lineHasWord && line.size() + 1 + word.size() > kHelpWidth) {
             out += line + "\n";
             line = margin;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/terminal_text.h"
+#include "cmdline/help_layout.h"
 
 namespace {
 
@@ -207,6 +208,38 @@ TEST(CliOptions, HelpIsAskedInEveryFormAndFitsTheTerminal) {
         const std::string line = help.substr(start, end - start);
         EXPECT_LE(line.size(), 79u) << "expected lines within 79 columns, came: " << line;
         start = end + 1;
+    }
+}
+
+// What help2man and the shell's completion read from a help: an entry's text
+// continues at its own column, and only an entry's first line starts with a
+// dash.
+TEST(HelpLayout, EntriesKeepTheirColumnAndNoLineStartsWithAnOption) {
+    using velstro::cmdline::HelpEntry;
+    struct Case {
+        const char* name;
+        std::string tag, text;
+        std::size_t column;
+        std::string laidOut;
+    } cases[] = {
+        {"short", "-q, --quiet", "print nothing", 16, "  -q, --quiet   print nothing\n"},
+        {"two blanks at least", "-q, --quiet", "print nothing", 14,
+         "  -q, --quiet\n              print nothing\n"},
+        {"continued at the column", "-p, --port=PORT",
+         "serial port: a device path such as /dev/ttyUSB0, or COMn in any case (the user's alias)",
+         26,
+         "  -p, --port=PORT         serial port: a device path such as /dev/ttyUSB0, or\n"
+         "                          COMn in any case (the user's alias)\n"},
+        {"tag past the column", "$XDG_RUNTIME_DIR/velstro/ports/COMn", "the alias", 26,
+         "  $XDG_RUNTIME_DIR/velstro/ports/COMn\n"
+         "                          the alias\n"},
+        {"an option kept with the word before it", "--as=COMn",
+         "the user's alias, made for each run of velstro-devsim --as COMn", 26,
+         "  --as=COMn               the user's alias, made for each run of\n"
+         "                          velstro-devsim --as COMn\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HelpEntry(c.tag, c.text, c.column), c.laidOut) << c.name;
     }
 }
 
