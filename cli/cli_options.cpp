@@ -70,6 +70,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     const cmdline::ParsedArguments parsed = cmdline::ParseArguments(kOptions, args);
     if (!parsed.error.empty()) {
         result.error = parsed.error;
+        // A script that asked for JSON gets its result line for this mistake too.
+        for (std::string_view arg : args) o.json = o.json || arg == "--json";
         return result;
     }
     // Of an option given twice the last holds, as getopt's users expect;

@@ -28,6 +28,7 @@ TEST(CliOptions, OutputModesAndListingTakeTheirFlags) {
         {{"-q", "--port", "COM1", "--image", "a.bin"}, false, true, false, ""},
         {{"--json", "--port=/dev/ttyUSB0", "--image=a.bin"}, false, false, true, ""},
         {{"--json"}, false, false, true, "--port is required"},
+        {{"--json", "--image"}, false, false, true, "--image needs a file name"},
         {{"--port", "COM1", "--image", "a.bin", "--jsn"},
          false,
          false,
