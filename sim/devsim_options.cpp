@@ -29,7 +29,8 @@ using Apply = std::function<bool(DevsimOptions&, std::string_view)>;
 struct DevsimOption {
     cmdline::OptionSpec spec;
     Apply apply;
-    const char* help;  // for the help's table: its value's name, then what it does
+    const char* valueName;  // in the help: "FILE" for --save=FILE; empty for a switch
+    const char* help;
 };
 
 Apply Switch(std::function<void(DevsimOptions&)> set) {
@@ -66,66 +67,85 @@ const std::vector<DevsimOption>& Options() {
     static const std::vector<DevsimOption> options = {
         {{0, "once", ""},
          Switch([](DevsimOptions& o) { o.device.once = true; }),
+         "",
          "end after one completed job (the default)"},
         {{0, "serve", ""},
          Switch([](DevsimOptions& o) { o.device.once = false; }),
+         "",
          "keep serving jobs until interrupted"},
         {{0, "as", "a COM name"},
          [](DevsimOptions& o, std::string_view v) {
              o.alias = v;
              return true;
          },
-         "=COMn|also make COMn name the terminal"},
+         "COMn",
+         "also make COMn name the terminal"},
         {{0, "save", "a file name"},
          [](DevsimOptions& o, std::string_view v) {
              o.savePath = v;
              return true;
          },
-         "=FILE|write each completed job's 262,144-byte image to FILE"},
+         "FILE",
+         "write each completed job's 262,144-byte image to FILE"},
         {{0, "summary", ""},
          Switch([](DevsimOptions& o) { o.summary = true; }),
+         "",
          "print one line per job: frames, sum errors, bytes"},
         {{0, "paced", ""},
          Switch([](DevsimOptions& o) { o.device.paced = true; }),
+         "",
          "model 38400 bit/s: 3840 bytes/s each way"},
         {{0, "zeros", kOneOrMore},
          CountInto(&DeviceConfig::zerosNeeded, 1),
-         "=N|bit-rate probes needed before the answer (1)"},
+         "N",
+         "bit-rate probes needed before the answer (1)"},
         {{0, "erase-ms", kMilliseconds},
          CountInto(&DeviceConfig::eraseMs),
-         "=N|time the erase report takes (50)"},
+         "N",
+         "time the erase report takes (50)"},
         {{0, "report-repeats", kOneOrMore},
          CountInto(&DeviceConfig::reportRepeats, 1),
-         "=N|send each report character N times (1)"},
+         "N",
+         "send each report character N times (1)"},
         {{0, "report-noise", ""},
          Switch([](DevsimOptions& o) { o.device.reportNoise = true; }),
+         "",
          "mix CR, LF and 'A' into the erase report"},
         {{0, "noise-before-ready", ""},
          Switch([](DevsimOptions& o) { o.device.noiseBeforeReady = true; }),
+         "",
          "send other bytes before 'R'"},
         {{0, "checksum-at", "a frame number from 1 to 511 (0: none)"},
          CountInto(&DeviceConfig::checksumAt, 0, protocol::kBlockCount - 1),
-         "=FRAME|answer frame 1..511 with 'S' and four checksum characters"},
+         "FRAME",
+         "answer frame 1..511 with 'S' and four checksum characters"},
         {{0, "reply", "a whole number from 0 to 5"},
          CountInto(&DeviceConfig::replyLength, 0, protocol::kMaxReplyLength),
-         "=N|bytes of the reply to the last frame, 0..5 (5)"},
+         "N",
+         "bytes of the reply to the last frame, 0..5 (5)"},
         {{0, "echo-delay-ms", kMilliseconds},
          CountInto(&DeviceConfig::echoDelayMs),
-         "=N|delay each echo by N ms"},
+         "N",
+         "delay each echo by N ms"},
         {{0, "wrong-echoes", ""},
          Switch([](DevsimOptions& o) { o.device.wrongEchoes = true; }),
+         "",
          "send a wrong byte before each echo"},
         {{0, "silent-at", kStep},
          StepInto(&DeviceConfig::silentAt),
-         "=STEP|send nothing from STEP on"},
+         "STEP",
+         "send nothing from STEP on"},
         {{0, "hang-up-at", kStep},
          StepInto(&DeviceConfig::hangUpAt),
-         "=STEP|hang up the line at STEP"},
+         "STEP",
+         "hang up the line at STEP"},
         {{'h', "help", ""},
          Switch([](DevsimOptions& o) { o.help = true; }),
+         "",
          "show this text and end"},
         {{'V', "version", ""},
          Switch([](DevsimOptions& o) { o.version = true; }),
+         "",
          "show the version and end"},
     };
     return options;
@@ -170,15 +190,12 @@ std::string DevsimUsage() {
     using cmdline::HelpParagraph;
     std::string table;
     for (const DevsimOption& option : Options()) {
-        // "=VALUE|text" for an option with a value, the text alone for a switch.
-        const std::string_view help = option.help;
-        const std::size_t bar = help.find('|');
         std::string tag = option.spec.shortName != 0
                               ? std::string{'-', option.spec.shortName, ',', ' '}
                               : std::string("    ");
         tag += "--" + std::string(option.spec.longName);
-        if (bar != std::string_view::npos) tag += help.substr(0, bar);
-        table += HelpEntry(tag, bar == std::string_view::npos ? help : help.substr(bar + 1));
+        if (*option.valueName != '\0') tag += "=" + std::string(option.valueName);
+        table += HelpEntry(tag, option.help);
     }
     return "Usage: velstro-devsim [OPTION]...\n" +
            HelpParagraph(
