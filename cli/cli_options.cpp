@@ -207,7 +207,7 @@ std::string UsageText(const std::string& program) {
                      "end the job when the device sends nothing for SECONDS (1 to 86400) in any "
                      "wait (default: wait as long as the device takes)") +
            HelpEntry("    --list-ports", ListPortsHelp()) +
-           HelpEntry("-h, --help", "show this text and end") +
+           HelpEntry(HelpTag(), "show this text and end") +
            HelpEntry("-V, --version", "show the version and end") + "\n" +
            HelpParagraph(
                "A short option's value follows it in the same argument or the next one (-p" +

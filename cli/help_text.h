@@ -19,6 +19,9 @@ std::string ExamplePort();
 std::string EnvironmentHelp();
 std::string FilesHelp();
 
+// The help's own entry: "-h, --help", and "/?" where the system has it.
+std::string HelpTag();
+
 // An argument that asks for the help in the system's own manner besides
 // --help and -h: "/?" on Windows, none on POSIX.
 bool IsSystemHelpWord(std::string_view argument);

@@ -31,6 +31,10 @@ std::string FilesHelp() {
                      "the same, when XDG_RUNTIME_DIR is not set or not such a folder");
 }
 
+std::string HelpTag() {
+    return "-h, --help";
+}
+
 bool IsSystemHelpWord(std::string_view) {
     return false;
 }

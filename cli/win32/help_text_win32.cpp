@@ -25,6 +25,10 @@ std::string FilesHelp() {
                      "the loader, in the current folder, when no --loader is given");
 }
 
+std::string HelpTag() {
+    return "-h, --help, /?";
+}
+
 bool IsSystemHelpWord(std::string_view argument) {
     return argument == "/?";
 }
