@@ -100,7 +100,19 @@ TEST(CliOptions, EveryFormOfAnOptionAndItsValueIsTaken) {
         std::vector<const char*> args;
         std::string port, image, loader = {}, log = {};
         bool quiet = false, verbose = false;
+        double timeout = 0;
+        velstro::loadfile::Format format = velstro::loadfile::Format::kAuto;
     } cases[] = {
+        {.args = {"-p", "COM1", "-i", "a.mot", "--timeout=30", "--format", "srec"},
+         .port = "COM1",
+         .image = "a.mot",
+         .timeout = 30,
+         .format = velstro::loadfile::Format::kSrec},
+        {.args = {"-p", "COM1", "-i", "a.hex", "--timeout", "2.5", "--format=ihex"},
+         .port = "COM1",
+         .image = "a.hex",
+         .timeout = 2.5,
+         .format = velstro::loadfile::Format::kIhex},
         {.args = {"-p", "/dev/ttyUSB0", "-i", "app.bin"},
          .port = "/dev/ttyUSB0",
          .image = "app.bin"},
@@ -156,6 +168,8 @@ TEST(CliOptions, EveryFormOfAnOptionAndItsValueIsTaken) {
         EXPECT_EQ(r.options.logPath, c.log) << line;
         EXPECT_EQ(r.options.quiet, c.quiet) << line;
         EXPECT_EQ(r.options.verbose, c.verbose) << line;
+        EXPECT_EQ(r.options.timeoutSeconds, c.timeout) << line;
+        EXPECT_EQ(r.options.imageFormat, c.format) << line;
     }
 }
 
