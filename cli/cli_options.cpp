@@ -1,11 +1,13 @@
 #include "cli/cli_options.h"
 
+#include <array>
 #include <cstdlib>
-#include <cxxopts.hpp>
-#include <optional>
 #include <string_view>
 
+#include "cli/help_text.h"
 #include "cli/port_text.h"
+#include "cmdline/help_layout.h"
+#include "cmdline/option_parser.h"
 
 namespace velstro::cli {
 
@@ -20,23 +22,40 @@ bool ParseSeconds(const std::string& text, double& out) {
     return true;
 }
 
-cxxopts::Options Declared() {
-    // The help text is our own (UsageText): these only say what is taken.
-    // --watch-input is for the jobs this program starts for many ports, and
-    // so not in the help.
-    cxxopts::Options declared("velstro-cli");
-    declared.add_options()("p,port", "", cxxopts::value<std::string>())(
-        "i,image", "", cxxopts::value<std::string>())("l,loader", "",
-                                                      cxxopts::value<std::string>())(
-        "timeout", "", cxxopts::value<std::string>())("format", "", cxxopts::value<std::string>())(
-        "log", "", cxxopts::value<std::string>())("v,verbose", "")("q,quiet", "")("json", "")(
-        "list-ports", "")("h,help", "")("V,version", "")("watch-input", "");
-    return declared;
-}
+enum Option : std::size_t {
+    kPort,
+    kImage,
+    kLoader,
+    kTimeout,
+    kFormat,
+    kLog,
+    kVerbose,
+    kQuiet,
+    kJson,
+    kListPorts,
+    kHelp,
+    kVersion,
+    kWatchInput,
+    kOptionCount
+};
 
-std::string Value(const cxxopts::ParseResult& parsed, const char* name) {
-    return parsed.count(name) != 0 ? parsed[name].as<std::string>() : std::string();
-}
+// In the order of the enum. --watch-input is for the jobs this program
+// starts for many ports, and so not in the help.
+constexpr std::array<cmdline::OptionSpec, kOptionCount> kOptions = {{
+    {'p', "port", "a port name"},
+    {'i', "image", "a file name"},
+    {'l', "loader", "a file name"},
+    {0, "timeout", "a number of seconds"},
+    {0, "format", "a format: bin, srec or ihex"},
+    {0, "log", "a file name"},
+    {'v', "verbose", ""},
+    {'q', "quiet", ""},
+    {0, "json", ""},
+    {0, "list-ports", ""},
+    {'h', "help", ""},
+    {'V', "version", ""},
+    {0, "watch-input", ""},
+}};
 
 }  // namespace
 
@@ -44,47 +63,84 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                              const std::string& environmentPort) {
     ParseResult result;
     CliOptions& o = result.options;
-    cxxopts::Options declared = Declared();
-    std::optional<cxxopts::ParseResult> parsed;
-    try {
-        parsed = declared.parse(argc, argv);
-    } catch (const cxxopts::exceptions::exception& e) {
-        result.error = e.what();
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    for (std::string_view& arg : args) {
+        if (IsSystemHelpWord(arg)) arg = "--help";
+    }
+    const cmdline::ParsedArguments parsed = cmdline::ParseArguments(kOptions, args);
+    if (!parsed.error.empty()) {
+        result.error = parsed.error;
+        // A script that asked for JSON gets its result line for this mistake too.
+        for (std::string_view arg : args) o.json = o.json || arg == "--json";
         return result;
     }
-    const cxxopts::ParseResult& p = *parsed;
-    if (!p.unmatched().empty()) {
-        result.error = "unexpected argument: " + p.unmatched().front();
-        return result;
+    // Of an option given twice the last holds, as getopt's users expect;
+    // only --port gathers every value.
+    std::string timeout, format;
+    bool timeoutGiven = false, formatGiven = false;
+    for (const cmdline::GivenOption& given : parsed.options) {
+        switch (given.spec) {
+            case kPort:
+                o.ports.push_back(given.value);
+                break;
+            case kImage:
+                o.image = given.value;
+                break;
+            case kLoader:
+                o.loader = given.value;
+                break;
+            case kTimeout:
+                timeout = given.value;
+                timeoutGiven = true;
+                break;
+            case kFormat:
+                format = given.value;
+                formatGiven = true;
+                break;
+            case kLog:
+                o.logPath = given.value;
+                break;
+            case kVerbose:
+                o.verbose = true;
+                break;
+            case kQuiet:
+                o.quiet = true;
+                break;
+            case kJson:
+                o.json = true;
+                break;
+            case kListPorts:
+                o.listPorts = true;
+                break;
+            case kHelp:
+                o.help = true;
+                break;
+            case kVersion:
+                o.version = true;
+                break;
+            case kWatchInput:
+                o.watchInput = true;
+                break;
+            default:
+                break;
+        }
     }
-    o.help = p.count("help") != 0;
-    o.version = p.count("version") != 0;
     if (o.help || o.version) return result;
-    o.listPorts = p.count("list-ports") != 0;
-    o.quiet = p.count("quiet") != 0;
-    o.json = p.count("json") != 0;
-    for (const cxxopts::KeyValue& given : p.arguments()) {
-        if (given.key() != "port") continue;
-        for (const std::string& earlier : o.ports) {
-            if (earlier == given.value()) {
-                result.error = "--port " + earlier + " is given twice";
+    if (!parsed.operands.empty()) {
+        result.error = "unexpected argument '" + parsed.operands.front() + "'";
+        return result;
+    }
+    for (std::size_t i = 0; i < o.ports.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (o.ports[j] == o.ports[i]) {
+                result.error = "--port " + o.ports[i] + " is given twice";
                 return result;
             }
         }
-        o.ports.push_back(given.value());
     }
     o.port = o.ports.empty() ? std::string() : o.ports.front();
-    o.image = Value(p, "image");
-    o.loader = Value(p, "loader");
-    o.logPath = Value(p, "log");
-    o.verbose = p.count("verbose") != 0;
-    o.watchInput = p.count("watch-input") != 0;
     if (o.quiet && o.json) {
         result.error = "--quiet and --json cannot be used together";
-        return result;
-    }
-    if (p.count("log") != 0 && o.logPath.empty()) {
-        result.error = "--log needs a file name";
         return result;
     }
     // Listing needs nothing else; a port or image given with it is ignored.
@@ -97,18 +153,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
         result.error = "-v shows the trace of one port; with several, use --log FILE";
         return result;
     }
-    if (p.count("timeout") != 0 && !ParseSeconds(Value(p, "timeout"), o.timeoutSeconds)) {
-        result.error = "--timeout needs a number of seconds from 1 to 86400, not '" +
-                       Value(p, "timeout") + "'";
+    if (timeoutGiven && !ParseSeconds(timeout, o.timeoutSeconds)) {
+        result.error = "--timeout needs a number of seconds from 1 to 86400, not '" + timeout + "'";
         return result;
     }
-    if (p.count("format") != 0) {
-        auto format = loadfile::ParseFormatName(Value(p, "format"));
-        if (!format) {
-            result.error = "--format is bin, srec or ihex, not '" + Value(p, "format") + "'";
+    if (formatGiven) {
+        auto imageFormat = loadfile::ParseFormatName(format);
+        if (!imageFormat) {
+            result.error = "--format is bin, srec or ihex, not '" + format + "'";
             return result;
         }
-        o.imageFormat = *format;
+        o.imageFormat = *imageFormat;
     }
     if (o.port.empty()) {
         result.error = "--port is required";
@@ -119,45 +174,60 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
 }
 
 std::string UsageText(const std::string& program) {
-    return "Usage: " + program +
-           " --port PORT --image IMAGE [OPTION]...\n"
-           "  or:  " +
-           program +
-           " --list-ports [--json]\n"
-           "\n"
-           "Writes the first 262,144 bytes of IMAGE into the flash ROM of the device on\n"
-           "PORT: the device's boot program takes the loader, the loader erases the flash\n"
-           "and takes the image in 512 blocks.\n"
-           "\n" +
-           PortOptionHelp() +
-           "                   give --port once for each device to flash several at once,\n"
-           "                   each in a job of its own\n"
-           "  -i, --image IMAGE  the application image: a raw binary file (its first 262,144\n"
-           "                   bytes go), or a Motorola S-record or Intel HEX file of the\n"
-           "                   flash (0xFF where no record gives a byte)\n"
-           "  --format FORMAT  read IMAGE as bin, srec or ihex (default: by its contents)\n"
-           "  -l, --loader LOADER  the loader program (default: h8s_user.bin in the\n"
-           "                   current folder)\n"
-           "  -q, --quiet      print nothing but the messages and errors\n"
-           "  --json           report phases, progress, messages and the result as one JSON\n"
-           "                   object per line on standard output\n"
-           "  --log FILE       write a trace of the job to FILE: every byte each way with\n"
-           "                   its time, each phase and message, the port's settings\n"
-           "  -v, --verbose    print the same trace on standard error\n"
-           "  --timeout SECONDS  end the job when the device sends nothing for SECONDS\n"
-           "                   in any wait (default: wait as long as the device takes)\n" +
-           ListPortsHelp() +
-           "  -h, --help       show this text\n"
-           "  -V, --version    show the version\n"
-           "\n"
-           "VELSTRO_PORT in the environment names the port when --port is not given.\n"
-           "\n"
-           "Exit status: 0 upload completed, 1 port cannot be opened, 2 usage error,\n"
-           "3 the upload failed or timed out, or this program's output could not be\n"
-           "written; 128+N ended by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP,\n"
-           "131 SIGQUIT); the port is released and its settings put back in every case.\n"
-           "With several ports: 0 when every device was flashed, else the highest status\n"
-           "among their jobs.\n";
+    using cmdline::HelpEntry;
+    using cmdline::HelpParagraph;
+    return "Usage: " + program + " --port=PORT --image=IMAGE [OPTION]...\n" + "  or:  " + program +
+           " --list-ports [--json]\n" +
+           HelpParagraph(
+               "Write the first 262,144 bytes of IMAGE into the flash ROM of the device on PORT: "
+               "the device's boot program takes the loader, the loader erases the flash and takes "
+               "the image in 512 blocks.") +
+           "\nOptions:\n" +
+           HelpEntry("-p, --port=PORT",
+                     PortOptionHelp() +
+                         "; give --port once for each device to flash several at once, each in "
+                         "a job of its own") +
+           HelpEntry("-i, --image=IMAGE",
+                     "the application image: a raw binary file (its first 262,144 bytes go), or "
+                     "a Motorola S-record or Intel HEX file of the flash (0xFF where no record "
+                     "gives a byte)") +
+           HelpEntry("    --format=FORMAT",
+                     "read IMAGE as bin, srec or ihex (default: by its contents)") +
+           HelpEntry("-l, --loader=LOADER",
+                     "the loader program (default: h8s_user.bin in the current folder)") +
+           HelpEntry("-q, --quiet", "print nothing but the messages and errors") +
+           HelpEntry("    --json",
+                     "report phases, progress, messages and the result as one JSON object per "
+                     "line on standard output") +
+           HelpEntry("    --log=FILE",
+                     "write a trace of the job to FILE: every byte each way with its time, each "
+                     "phase and message, the port's settings") +
+           HelpEntry("-v, --verbose", "print the same trace on standard error") +
+           HelpEntry("    --timeout=SECONDS",
+                     "end the job when the device sends nothing for SECONDS (1 to 86400) in any "
+                     "wait (default: wait as long as the device takes)") +
+           HelpEntry("    --list-ports", ListPortsHelp()) +
+           HelpEntry(HelpTag(), "show this text and end") +
+           HelpEntry("-V, --version", "show the version and end") + "\n" +
+           HelpParagraph(
+               "A short option's value follows it in the same argument or the next one (-p" +
+               ExamplePort() + " or -p " + ExamplePort() +
+               "), a long option's after = or in the next argument; flags can be bundled (-qv "
+               "is -q -v). A value that begins with - is given in the same argument "
+               "(--log=-trace). -- ends the options.") +
+           "\nExit status:\n" + HelpEntry("0", "the upload completed", 7) +
+           HelpEntry("1", "the port cannot be opened", 7) + HelpEntry("2", "a usage error", 7) +
+           HelpEntry("3",
+                     "the upload failed or timed out, or this program's output could not be "
+                     "written",
+                     7) +
+           EndRequestExitHelp() +
+           HelpParagraph(
+               "The port is released and its settings put back in every case. With several "
+               "ports: 0 when every device was flashed, else the highest status among their "
+               "jobs.") +
+           "\nEnvironment:\n" + EnvironmentHelp() + "\nFiles:\n" + FilesHelp() +
+           "\nReport bugs to: " VELSTRO_BUG_ADDRESS "\n";
 }
 
 }  // namespace velstro::cli

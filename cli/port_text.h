@@ -7,8 +7,8 @@ namespace velstro::cli {
 // The texts about ports that differ per OS: a device path or COMn through
 // the user's alias on POSIX, the system's COM names on Windows.
 
-// The help's lines for --port and for --list-ports, each ending in a line
-// break, aligned with the help's other options.
+// The help's text for --port and for --list-ports, one sentence each, laid
+// out by the help.
 std::string PortOptionHelp();
 std::string ListPortsHelp();
 

@@ -72,14 +72,17 @@ if(TARGET velstro)
 endif()
 
 # Manual pages, compressed as Debian keeps them. The command-line programs'
-# pages are made from their --help and --version by help2man, with the
-# sections --help does not hold from packaging/man/<program>.h2m, so a page
-# cannot say other than the program. The desktop program's page is written by
-# hand (packaging/man/velstro.1).
+# pages are made from their --help and --version by help2man
+# (cmake/ManPage.cmake), with the sections --help does not hold from
+# packaging/man/<program>.h2m, so a page cannot say other than the program.
+# The desktop program's page is written by hand (packaging/man/velstro.1),
+# its version, date and address filled in here. Every page is dated by the
+# release.
 find_program(VELSTRO_GZIP gzip REQUIRED)
 find_program(VELSTRO_HELP2MAN help2man)
 set(_man ${CMAKE_CURRENT_BINARY_DIR}/man)
-set(_velstro_man_targets)
+execute_process(COMMAND date -u -d @${VELSTRO_RELEASE_EPOCH} "+%B %Y"
+                OUTPUT_VARIABLE VELSTRO_RELEASE_MONTH OUTPUT_STRIP_TRAILING_WHITESPACE)
 function(velstro_compressed_page page source component)
     add_custom_command(OUTPUT ${_man}/${page}.1.gz
         COMMAND ${VELSTRO_GZIP} -9 -n -c ${source} > ${_man}/${page}.1.gz
@@ -97,14 +100,13 @@ if(VELSTRO_HELP2MAN)
             continue()
         endif()
         set(_include ${PROJECT_SOURCE_DIR}/packaging/man/${program}.h2m)
-        # The page's date is the release's, not the build's.
         add_custom_command(OUTPUT ${_man}/${program}.1
             COMMAND ${CMAKE_COMMAND} -E make_directory ${_man}
-            COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VELSTRO_RELEASE_EPOCH}
-                    ${VELSTRO_HELP2MAN} --no-info --section=1 --name=${_name_${program}}
-                    --include=${_include} --output=${_man}/${program}.1
-                    $<TARGET_FILE:${program}>
-            DEPENDS ${program} ${_include} VERBATIM)
+            COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${VELSTRO_HELP2MAN}
+                    -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${_name_${program}}
+                    -DINCLUDE=${_include} -DEPOCH=${VELSTRO_RELEASE_EPOCH}
+                    -DOUTPUT=${_man}/${program}.1 -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+            DEPENDS ${program} ${_include} ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake VERBATIM)
         velstro_compressed_page(${program} ${_man}/${program}.1 cli)
     endforeach()
 else()
@@ -112,7 +114,8 @@ else()
                     "(scripts/install-deps.sh installs it)")
 endif()
 if(TARGET velstro AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/man/velstro.1)
-    velstro_compressed_page(velstro ${PROJECT_SOURCE_DIR}/packaging/man/velstro.1 gui)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/man/velstro.1 ${_man}/velstro.1 @ONLY)
+    velstro_compressed_page(velstro ${_man}/velstro.1 gui)
 endif()
 get_property(_pages GLOBAL PROPERTY VELSTRO_MAN_PAGES)
 add_custom_target(velstro_man_pages ALL DEPENDS ${_pages})
@@ -198,4 +201,15 @@ if(VELSTRO_BUILD_TESTS AND TARGET velstro-devsim)
              COMMAND ${PROJECT_SOURCE_DIR}/packaging/completion_test.sh ${PROJECT_SOURCE_DIR}
                      $<TARGET_FILE:velstro-cli> $<TARGET_FILE:velstro-devsim>)
     set_tests_properties(bash_completion PROPERTIES LABELS package TIMEOUT 60 SKIP_RETURN_CODE 77)
+
+    # The pages as made by this build (target velstro_man_pages, part of all).
+    set(_pages_made)
+    foreach(program velstro-cli velstro-devsim velstro)
+        if(TARGET ${program} AND (VELSTRO_HELP2MAN OR program STREQUAL velstro))
+            list(APPEND _pages_made ${program})
+        endif()
+    endforeach()
+    add_test(NAME man_pages
+             COMMAND ${PROJECT_SOURCE_DIR}/packaging/man_page_test.sh ${_man} ${_pages_made})
+    set_tests_properties(man_pages PROPERTIES LABELS package TIMEOUT 60)
 endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The bash completions of velstro-cli and velstro-devsim, as a user at a
 # prompt meets them, with the programs of a build folder on PATH: options
-# from --help, port names from --list-ports, files, and the simulator's
-# steps.
+# from --help, port names from --list-ports --json (a machine's listing given
+# here: a USB adapter, a port that cannot be opened, a simulator's COM alias),
+# formats, files, and the simulator's steps.
 #   completion_test.sh SOURCE_DIR VELSTRO_CLI VELSTRO_DEVSIM
 # Exit status 77 (skipped) when bash-completion is not installed.
 set -uo pipefail
@@ -22,7 +23,23 @@ framework=/usr/share/bash-completion/bash_completion
 work=$(mktemp -d /tmp/velstro-completion.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch app.bin app.hex h8s_user.bin
+touch app.bin app.hex h8s_user.bin trace.log
+
+# velstro-cli as the build made it, but with this machine's ports.
+cat >listing.json <<'LIST'
+{"type":"port","path":"/dev/ttyUSB0","name":"ttyUSB0","driver":"ftdi_sio","subsystem":"usb","usb_vid":"0403","usb_pid":"6001","manufacturer":"FTDI","product":"FT232R USB UART","serial":"A50285BI","by_id":"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0","openable":true,"why":""}
+{"type":"port","path":"/dev/ttyS0","name":"ttyS0","driver":"serial","subsystem":"pnp","usb_vid":"","usb_pid":"","manufacturer":"","product":"","serial":"","by_id":"","openable":false,"why":"No permission: cannot be opened by \"you\", stable"}
+{"type":"com","name":"COM1","state":"built-in","path":"/dev/ttyS0","alias":"","alias_of":"","present":true}
+{"type":"com","name":"COM3","state":"alias","path":"/dev/pts/7","alias":"/run/user/1000/velstro/ports/COM3","alias_of":"/dev/pts/7","present":true}
+LIST
+mkdir bin
+cat >bin/velstro-cli <<FAKE
+#!/bin/sh
+[ "\$*" = "--list-ports --json" ] && exec cat "$work/listing.json"
+exec "$(command -v velstro-cli)" "\$@"
+FAKE
+chmod +x bin/velstro-cli
+PATH="$work/bin:$PATH"
 
 # complete LINE: what bash offers for the last word of LINE (one a line,
 # sorted), as if Tab were pressed at its end.
@@ -60,21 +77,37 @@ case_() {
     done
 }
 
-ports=$(velstro-cli --list-ports | awk '{ print $1 }')
-[ -n "$ports" ] || { echo "FAIL: velstro-cli --list-ports listed nothing to complete"; exit 1; }
-# shellcheck disable=SC2086 # one port a word
-case_ "velstro-cli --port " $ports
-case_ "velstro-cli --port CO" COM1 COM8 '!/dev/ttyS0'
-case_ "velstro-cli --po" --port '!--image'
-case_ "velstro-cli --" --port --image --loader --json --list-ports --help --version
+# Exactly the names the ports go by, no other word of the listing.
+by_id=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
+got=$(complete_line "velstro-cli --port " | tr '\n' ' ')
+want="$by_id /dev/ttyS0 /dev/ttyUSB0 COM1 COM3 "
+[ "$got" = "$want" ] || {
+    echo "FAIL: 'velstro-cli --port <Tab>' expected to offer $want; offered: $got"
+    failed=1
+}
+case_ "velstro-cli -p /dev/serial/" "$by_id"
+case_ "velstro-cli --port=CO" COM1 COM3 '!/dev/ttyS0'
+case_ "velstro-cli --format " bin srec ihex
+case_ "velstro-cli --format=s" srec '!bin'
+case_ "velstro-cli --po" --port= '!--image='
+case_ "velstro-cli --" --port= --image= --loader= --format= --log= --timeout= --json \
+    --list-ports --help --version '!--watch-input' '!--as'
 case_ "velstro-cli --port COM1 --image app." app.bin app.hex
+case_ "velstro-cli -i app." app.bin app.hex
+case_ "velstro-cli --image=app." app.bin app.hex
 case_ "velstro-cli --loader h8" h8s_user.bin
+case_ "velstro-cli --log tr" trace.log
+case_ "velstro-cli --log=tr" trace.log
+case_ "velstro-cli --timeout " '!app.bin' '!--json'
 
-case_ "velstro-devsim --" --once --serve --as --save --paced --echo-delay-ms --hang-up-at --help
+case_ "velstro-devsim --" --once --serve --as= --save= --paced --echo-delay-ms= --hang-up-at= \
+    --help
 case_ "velstro-devsim --as " COM1 COM8
+case_ "velstro-devsim --as=CO" COM1 COM8
 case_ "velstro-devsim --hang-up-at " sync erase frame: after-last-frame
 case_ "velstro-devsim --silent-at be" before-ready '!sync'
 case_ "velstro-devsim --save app" app.bin
+case_ "velstro-devsim --save=app" app.bin
 case_ "velstro-devsim --echo-delay-ms " '!--once'
 
 [ "$failed" -eq 0 ] && echo "PASS: completions of velstro-cli and velstro-devsim"

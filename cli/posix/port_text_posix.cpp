@@ -4,14 +4,12 @@
 namespace velstro::cli {
 
 std::string PortOptionHelp() {
-    return "  -p, --port PORT  serial port: a device path such as /dev/ttyUSB0, or COMn in\n"
-           "                   any case (the user's alias for COMn if there is one, else\n"
-           "                   /dev/ttyS<n-1>)\n";
+    return "serial port: a device path such as /dev/ttyUSB0, or COMn in any case (the user's "
+           "alias for COMn if there is one, else /dev/ttyS<n-1>)";
 }
 
 std::string ListPortsHelp() {
-    return "  --list-ports     list the serial ports this machine has, and where COM1..COM8\n"
-           "                   lead\n";
+    return "list the serial ports this machine has, and where COM1..COM8 lead";
 }
 
 // Where COMn leads: the live alias of a running velstro-devsim, or the

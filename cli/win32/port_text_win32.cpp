@@ -8,13 +8,12 @@
 namespace velstro::cli {
 
 std::string PortOptionHelp() {
-    return "  -p, --port PORT  serial port: COMn, as the Device Manager lists it under\n"
-           "                   \"Ports (COM & LPT)\"; com3 and COM3 are the same port\n";
+    return "serial port: COMn, as the Device Manager lists it under \"Ports (COM & LPT)\"; com3 "
+           "and COM3 are the same port";
 }
 
 std::string ListPortsHelp() {
-    return "  --list-ports     list the serial ports Windows knows, and which of COM1..COM8\n"
-           "                   are there\n";
+    return "list the serial ports Windows knows, and which of COM1..COM8 are there";
 }
 
 // "COM3  -> \Device\Serial2", the device Windows has behind the name.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/terminal_text.h"
+#include "cmdline/help_layout.h"
 
 namespace {
 
@@ -27,11 +28,12 @@ TEST(CliOptions, OutputModesAndListingTakeTheirFlags) {
         {{"-q", "--port", "COM1", "--image", "a.bin"}, false, true, false, ""},
         {{"--json", "--port=/dev/ttyUSB0", "--image=a.bin"}, false, false, true, ""},
         {{"--json"}, false, false, true, "--port is required"},
+        {{"--json", "--image"}, false, false, true, "--image needs a file name"},
         {{"--port", "COM1", "--image", "a.bin", "--jsn"},
          false,
          false,
          false,
-         "Option \u2018jsn\u2019 does not exist"},
+         "unknown option '--jsn'"},
         {{"-q", "--json", "-p", "COM1", "-i", "a.bin"},
          false,
          true,
@@ -89,6 +91,170 @@ TEST(CliOptions, SeveralPortsAreTakenInOrder) {
             EXPECT_EQ(r.options.ports, c.ports) << line;
             EXPECT_EQ(r.options.port, c.ports.front()) << line;
         }
+    }
+}
+
+// Every form getopt's users type, each read into the same request.
+TEST(CliOptions, EveryFormOfAnOptionAndItsValueIsTaken) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string port, image, loader = {}, log = {};
+        bool quiet = false, verbose = false;
+        double timeout = 0;
+        velstro::loadfile::Format format = velstro::loadfile::Format::kAuto;
+    } cases[] = {
+        {.args = {"-p", "COM1", "-i", "a.mot", "--timeout=30", "--format", "srec"},
+         .port = "COM1",
+         .image = "a.mot",
+         .timeout = 30,
+         .format = velstro::loadfile::Format::kSrec},
+        {.args = {"-p", "COM1", "-i", "a.hex", "--timeout", "2.5", "--format=ihex"},
+         .port = "COM1",
+         .image = "a.hex",
+         .timeout = 2.5,
+         .format = velstro::loadfile::Format::kIhex},
+        {.args = {"-p", "/dev/ttyUSB0", "-i", "app.bin"},
+         .port = "/dev/ttyUSB0",
+         .image = "app.bin"},
+        {.args = {"-p/dev/ttyUSB0", "-iapp.bin"}, .port = "/dev/ttyUSB0", .image = "app.bin"},
+        {.args = {"-pCOM1", "-iapp.bin", "-lld.bin"},
+         .port = "COM1",
+         .image = "app.bin",
+         .loader = "ld.bin"},
+        {.args = {"--port=/dev/ttyUSB0", "--image=app.bin", "--loader=ld.bin", "--log=t.log"},
+         .port = "/dev/ttyUSB0",
+         .image = "app.bin",
+         .loader = "ld.bin",
+         .log = "t.log"},
+        {.args = {"--port", "/dev/ttyUSB0", "--image", "app.bin", "--log", "t.log"},
+         .port = "/dev/ttyUSB0",
+         .image = "app.bin",
+         .log = "t.log"},
+        // Flags bundled, and a value option last in a bundle.
+        {.args = {"-qv", "-p", "COM1", "-i", "a.bin"},
+         .port = "COM1",
+         .image = "a.bin",
+         .quiet = true,
+         .verbose = true},
+        {.args = {"-vqpCOM1", "-i", "a.bin"},
+         .port = "COM1",
+         .image = "a.bin",
+         .quiet = true,
+         .verbose = true},
+        // A value that begins with a dash, attached.
+        {.args = {"-p", "COM1", "--image=-odd.bin", "--log=-trace"},
+         .port = "COM1",
+         .image = "-odd.bin",
+         .log = "-trace"},
+        {.args = {"-p", "COM1", "-i-odd.bin"}, .port = "COM1", .image = "-odd.bin"},
+        // "=" inside a value stays in it.
+        {.args = {"-p", "COM1", "--image=a=b.bin"}, .port = "COM1", .image = "a=b.bin"},
+        // Of two images the last holds.
+        {.args = {"-i", "old.bin", "-p", "COM1", "--image", "new.bin"},
+         .port = "COM1",
+         .image = "new.bin"},
+        // "-" alone is a value, not an option.
+        {.args = {"-p", "COM1", "-i", "-"}, .port = "COM1", .image = "-"},
+        {.args = {"-p", "COM1", "-i", "a.bin", "--"}, .port = "COM1", .image = "a.bin"},
+    };
+    for (const auto& c : cases) {
+        auto r = Parse(c.args);
+        std::string line;
+        for (const char* a : c.args) line += std::string(a) + " ";
+        EXPECT_EQ(r.error, "") << line;
+        EXPECT_EQ(r.options.port, c.port) << line;
+        EXPECT_EQ(r.options.image, c.image) << line;
+        EXPECT_EQ(r.options.loader, c.loader) << line;
+        EXPECT_EQ(r.options.logPath, c.log) << line;
+        EXPECT_EQ(r.options.quiet, c.quiet) << line;
+        EXPECT_EQ(r.options.verbose, c.verbose) << line;
+        EXPECT_EQ(r.options.timeoutSeconds, c.timeout) << line;
+        EXPECT_EQ(r.options.imageFormat, c.format) << line;
+    }
+}
+
+TEST(CliOptions, OptionMistakesAreNamedAsTyped) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;
+    } cases[] = {
+        {{"-p", "COM1", "--image"}, "--image needs a file name"},
+        {{"-p", "COM1", "-i"}, "-i needs a file name"},
+        {{"-p", "COM1", "--image="}, "--image needs a file name"},
+        {{"-p", "COM1", "-i", ""}, "-i needs a file name"},
+        {{"--port", "-i", "a.bin"}, "--port needs a port name"},
+        {{"-i", "a.bin", "-p"}, "-p needs a port name"},
+        // A value in its own argument never looks like an option: a trace
+        // named "-v" is asked for with --log=-v.
+        {{"-p", "COM1", "-i", "a.bin", "--log", "-v"}, "--log needs a file name"},
+        {{"-p", "COM1", "-i", "a.bin", "--timeout"}, "--timeout needs a number of seconds"},
+        {{"-p", "COM1", "-i", "a.bin", "--format"}, "--format needs a format: bin, srec or ihex"},
+        {{"--jsn"}, "unknown option '--jsn'"},
+        {{"--po=COM1"}, "unknown option '--po'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"-qx"}, "unknown option '-x'"},
+        {{"--json=yes"}, "--json takes no value"},
+        {{"-p", "COM1", "-i", "a.bin", "extra"}, "unexpected argument 'extra'"},
+        {{"-p", "COM1", "--", "-i", "a.bin"}, "unexpected argument '-i'"},
+        {{"-p", "COM1", "-i", "a.bin", "--timeout=0"},
+         "--timeout needs a number of seconds from 1 to 86400, not '0'"},
+        {{"-p", "COM1", "-i", "a.bin", "--format=elf"}, "--format is bin, srec or ihex, not 'elf'"},
+        {{"-p", "COM1", "-pCOM1", "-i", "a.bin"}, "--port COM1 is given twice"},
+    };
+    for (const auto& c : cases) {
+        auto r = Parse(c.args);
+        std::string line;
+        for (const char* a : c.args) line += std::string("'") + a + "' ";
+        EXPECT_EQ(r.error, c.error) << line;
+    }
+}
+
+TEST(CliOptions, HelpIsAskedInEveryFormAndFitsTheTerminal) {
+    for (std::vector<const char*> args :
+         {std::vector<const char*>{"--help"}, {"-h"}, {"-qh"}, {"--help", "extra"}}) {
+        auto r = Parse(args);
+        EXPECT_EQ(r.error, "") << args.front();
+        EXPECT_TRUE(r.options.help) << args.front();
+    }
+    const std::string help = velstro::cli::UsageText("velstro-cli");
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        const std::string line = help.substr(start, end - start);
+        EXPECT_LE(line.size(), 79u) << "expected lines within 79 columns, came: " << line;
+        start = end + 1;
+    }
+}
+
+// What help2man and the shell's completion read from a help: an entry's text
+// continues at its own column, and only an entry's first line starts with a
+// dash.
+TEST(HelpLayout, EntriesKeepTheirColumnAndNoLineStartsWithAnOption) {
+    using velstro::cmdline::HelpEntry;
+    struct Case {
+        const char* name;
+        std::string tag, text;
+        std::size_t column;
+        std::string laidOut;
+    } cases[] = {
+        {"short", "-q, --quiet", "print nothing", 16, "  -q, --quiet   print nothing\n"},
+        {"two blanks at least", "-q, --quiet", "print nothing", 14,
+         "  -q, --quiet\n              print nothing\n"},
+        {"continued at the column", "-p, --port=PORT",
+         "serial port: a device path such as /dev/ttyUSB0, or COMn in any case (the user's alias)",
+         26,
+         "  -p, --port=PORT         serial port: a device path such as /dev/ttyUSB0, or\n"
+         "                          COMn in any case (the user's alias)\n"},
+        {"tag past the column", "$XDG_RUNTIME_DIR/velstro/ports/COMn", "the alias", 26,
+         "  $XDG_RUNTIME_DIR/velstro/ports/COMn\n"
+         "                          the alias\n"},
+        {"an option kept with the word before it", "--as=COMn",
+         "the user's alias, made for each run of velstro-devsim --as COMn", 26,
+         "  --as=COMn               the user's alias, made for each run of\n"
+         "                          velstro-devsim --as COMn\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HelpEntry(c.tag, c.text, c.column), c.laidOut) << c.name;
     }
 }
 

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadArgs {
     const char* name;
     std::vector<std::string_view> args;
+    std::string error;
 };
 
 class DevsimBadArgsTest : public ::testing::TestWithParam<BadArgs> {};
@@ -76,20 +77,44 @@ TEST_P(DevsimBadArgsTest, AreRefusedWithAReason) {
     std::string error;
     std::optional<DevsimOptions> o = Parse(GetParam().args, &error);
     EXPECT_FALSE(o) << "expected the arguments to be refused";
-    EXPECT_FALSE(error.empty()) << "expected a reason";
+    EXPECT_EQ(error, GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Args, DevsimBadArgsTest,
-                         ::testing::Values(BadArgs{"Unknown", {"--fast"}},
-                                           BadArgs{"MissingValue", {"--zeros"}},
-                                           BadArgs{"NotANumber", {"--reply", "five"}},
-                                           BadArgs{"Negative", {"--erase-ms", "-1"}},
-                                           BadArgs{"ReplyTooLong", {"--reply", "6"}},
-                                           BadArgs{"ChecksumOnLastFrame", {"--checksum-at", "512"}},
-                                           BadArgs{"NoZeros", {"--zeros", "0"}},
-                                           BadArgs{"BadStep", {"--hang-up-at", "frame"}},
-                                           BadArgs{"SwitchWithValue", {"--paced=1"}}),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Args, DevsimBadArgsTest,
+    ::testing::Values(
+        BadArgs{"Unknown", {"--fast"}, "unknown option '--fast'"},
+        BadArgs{"UnknownShort", {"-x"}, "unknown option '-x'"},
+        BadArgs{"MissingValue", {"--zeros"}, "--zeros needs a whole number, 1 or more"},
+        BadArgs{"OptionForValue", {"--save", "--paced"}, "--save needs a file name"},
+        BadArgs{"EmptyValue", {"--as="}, "--as needs a COM name"},
+        BadArgs{"NotANumber",
+                {"--reply", "five"},
+                "--reply needs a whole number from 0 to 5, not 'five'"},
+        BadArgs{"Negative",
+                {"--erase-ms=-1"},
+                "--erase-ms needs a whole number of milliseconds, not '-1'"},
+        BadArgs{
+            "ReplyTooLong", {"--reply", "6"}, "--reply needs a whole number from 0 to 5, not '6'"},
+        BadArgs{"ChecksumOnLastFrame",
+                {"--checksum-at", "512"},
+                "--checksum-at needs a frame number from 1 to 511 (0: none), not '512'"},
+        BadArgs{"NoZeros", {"--zeros", "0"}, "--zeros needs a whole number, 1 or more, not '0'"},
+        BadArgs{"BadStep", {"--hang-up-at", "frame"}, "--hang-up-at needs a STEP, not 'frame'"},
+        BadArgs{"SwitchWithValue", {"--paced=1"}, "--paced takes no value"},
+        BadArgs{"Operand", {"--serve", "COM1"}, "unexpected argument 'COM1'"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(DevsimOptionsTest, HelpFitsTheTerminal) {
+    const std::string help = DevsimUsage();
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        const std::string line = help.substr(start, end - start);
+        EXPECT_LE(line.size(), 79u) << "expected lines within 79 columns, came: " << line;
+        start = end + 1;
+    }
+}
 
 }  // namespace
 }  // namespace velstro::sim

@@ -175,6 +175,10 @@ check "two devices at once, names in Japanese" $((status != 0 || $? != 0)) \
 run_cli --help
 ! grep -qE '/dev/|alias' cli.out && grep -q 'COMn' cli.out
 check "--help speaks of Windows ports" $? "$(grep -E 'port|PORT' cli.out)"
+# "/?" is the help too, and the ends it lists are the console's.
+run_cli '/?'
+[ "$status" -eq 0 ] && grep -q 'Ctrl-Break' cli.out && ! grep -qE 'SIG[A-Z]+' cli.out
+check "/? shows the help with Windows' exit statuses" $? "exit $status: $(grep -E '^  1[0-9][0-9] ' cli.out)"
 "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\VelstroTest12' /d COM12 /f \
     >/dev/null 2>&1
 run_cli --list-ports
