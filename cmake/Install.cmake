@@ -154,6 +154,12 @@ if(TARGET velstro)
     list(APPEND CPACK_COMPONENTS_ALL gui)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The same bytes from every run of one tree: cpack dates each file and archive
+# at SOURCE_DATE_EPOCH, which cmake/PackageDates.cmake takes from the last
+# commit, and lists the files in sorted order.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageDates.cmake)
+set(CPACK_VELSTRO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_VELSTRO_RELEASE_EPOCH ${VELSTRO_RELEASE_EPOCH})
 set(CPACK_DEBIAN_PACKAGE_SOURCE velstro)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELSTRO_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

@@ -48,6 +48,53 @@ cpack built
 $built"
 deb() { echo "$scratch/out/$1_${version}_${arch}.deb"; }
 
+# --- The same bytes twice ------------------------------------------------------
+# A second run, started in a later second than the first ended, gives the same
+# files; every date inside is the last commit's (the release date's outside a
+# git checkout), or earlier, and the files come in sorted order.
+first_done=$(date +%s)
+while [ "$(date +%s)" -le "$first_done" ]; do sleep 0.2; done
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/again" >"$scratch/cpack-again.log" 2>&1 ||
+    { cat "$scratch/cpack-again.log"; fail "the second cpack run could not build the packages"; }
+for p in "${packages[@]}"; do
+    cmp -s "$(deb "$p")" "$scratch/again/$(basename "$(deb "$p")")" ||
+        fail "$p: expected two cpack runs from one tree to give identical packages; they differ"
+done
+epoch=$(date -u -d "$(sed -n 's/^set(VELSTRO_RELEASE_DATE "\([0-9-]*\)".*/\1/p' "$source_dir/cmake/Install.cmake") 12:00:00" +%s)
+if command -v git >/dev/null && commit=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
+    epoch=$commit
+fi
+# The .deb's own members (an ar archive), then the entries of its control and
+# data archives: each one's date; and the files in sorted order.
+dates_and_order() {
+    python3 - "$1" "$2" <<'PY'
+import io, sys, tarfile
+path, epoch = sys.argv[1], int(sys.argv[2])
+data = open(path, "rb").read()
+at = 8  # past "!<arch>\n"
+while at < len(data):
+    name = data[at:at + 16].decode().strip().rstrip("/")
+    mtime, size = int(data[at + 16:at + 28]), int(data[at + 48:at + 58])
+    body = data[at + 60:at + 60 + size]
+    at += 60 + size + size % 2
+    if mtime > epoch:
+        print(f"{name} dated {mtime}, after {epoch}")
+    if ".tar" in name:
+        names = []
+        for m in tarfile.open(fileobj=io.BytesIO(body)):
+            if m.mtime > epoch:
+                print(f"{name}: {m.name} dated {m.mtime}, after {epoch}")
+            names.append(m.name)
+        if name.startswith("data.tar") and names != sorted(names):
+            print(f"{name}: entries not in sorted order: {' '.join(names)}")
+PY
+}
+for p in "${packages[@]}"; do
+    problems=$(dates_and_order "$(deb "$p")" "$epoch") || fail "$p: could not read the package's archives"
+    [ -z "$problems" ] || fail "$p: expected every date at or before $epoch (the last commit) and sorted entries, got:
+$problems"
+done
+
 # --- Control data ------------------------------------------------------------
 # Dependencies as bare package names, one a line.
 depends_of() {
