@@ -62,6 +62,13 @@ if(TARGET velstro)
     velstro_strip_as_debian(velstro COMPONENT gui)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/velstro.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT gui)
+    # AppStream metadata, by which software centres list the program; named
+    # for its component id.
+    set(_metainfo invalid.velstro.velstro.metainfo.xml)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/${_metainfo}.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/${_metainfo} @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${_metainfo}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT gui)
     foreach(size 16 32 48)
         install(FILES ${PROJECT_SOURCE_DIR}/res/icon/velstro-${size}.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

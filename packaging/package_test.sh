@@ -144,6 +144,7 @@ files_velstro=(
     ./usr/share/icons/hicolor/48x48/apps/velstro.png
     ./usr/share/icons/hicolor/scalable/apps/velstro.svg
     ./usr/share/lintian/overrides/velstro
+    ./usr/share/metainfo/invalid.velstro.velstro.metainfo.xml
 )
 # The desktop program's page is written by hand; until it is, lintian is
 # told that it is missing.
@@ -203,6 +204,17 @@ done
 
 if [ "$flavour" = gui ] && command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/velstro.desktop" || fail "bad desktop entry"
+fi
+# The AppStream metadata as software centres read it from the installed tree:
+# valid, and naming a desktop entry that the package installs.
+if [ "$flavour" = gui ]; then
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate-tree --pedantic --no-net "$root" >"$scratch/appstream.log" 2>&1 ||
+            fail "expected the AppStream metadata to pass appstreamcli validate-tree --pedantic, got:
+$(cat "$scratch/appstream.log")"
+    else
+        echo "NOTE: appstreamcli is not installed (scripts/install-deps.sh installs appstream); the metainfo was not validated"
+    fi
 fi
 
 # Hardened as Debian builds: PIE, full RELRO (BIND_NOW), stack canaries and
