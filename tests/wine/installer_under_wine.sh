@@ -233,8 +233,9 @@ $(find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" 2>&1)"
 # Windows' list of programs shows the size in KiB: the installed files'.
 size=$("$wine" reg query "$key" /v EstimatedSize 2>/dev/null | tr -d '\r' | awk '/REG_DWORD/ {print $3}')
 want=$(( ($(cat "$pf"/* | wc -c) + 1023) / 1024 ))
-[ -n "$size" ] && [ $((size)) -ge $((want - 4)) ] && [ $((size)) -le $((want + 4)) ] ||
+if [ -z "$size" ] || [ $((size)) -lt $((want - 4)) ] || [ $((size)) -gt $((want + 4)) ]; then
     fail "expected EstimatedSize of about $want (KiB) under $key, got '${size:-none}'"
+fi
 pass "silent install: Program Files\\velstro holds the programs, README.txt, LICENSES.txt and uninstall.exe; the Start-menu entry and the uninstall entry ($((size)) KiB) are in place"
 
 got=$(timeout 60 "$wine" "$pf/velstro-cli.exe" --version 2>&1 | tr -d '\r')
