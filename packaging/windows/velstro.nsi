@@ -101,6 +101,7 @@ Section "velstro"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    ; The size the list shows, in KiB.
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
@@ -109,7 +110,7 @@ SectionEnd
 
 ; Removes exactly what the installer put in place; the folder goes only when
 ; nothing else is left in it (the user's own files stay). Run in place
-; (_?=), it cannot delete its own file, nor so the folder.
+; (_?=), it cannot delete its own file, and so leaves the folder too.
 Section "Uninstall"
     Delete "$SMPROGRAMS\velstro.lnk"
     Delete "$INSTDIR\velstro.exe"
