@@ -62,6 +62,13 @@ if(TARGET velstro)
     velstro_strip_as_debian(velstro COMPONENT gui)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/velstro.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT gui)
+    # AppStream metadata, by which software centres list the program; named
+    # for its component id.
+    set(_metainfo invalid.velstro.velstro.metainfo.xml)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/${_metainfo}.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/${_metainfo} @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${_metainfo}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT gui)
     foreach(size 16 32 48)
         install(FILES ${PROJECT_SOURCE_DIR}/res/icon/velstro-${size}.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -157,6 +164,12 @@ if(TARGET velstro)
     list(APPEND CPACK_COMPONENTS_ALL gui)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The same bytes from every run of one tree: cpack dates each file and archive
+# at SOURCE_DATE_EPOCH, which cmake/PackageDates.cmake takes from the last
+# commit, and lists the files in sorted order.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageDates.cmake)
+set(CPACK_VELSTRO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_VELSTRO_RELEASE_EPOCH ${VELSTRO_RELEASE_EPOCH})
 set(CPACK_DEBIAN_PACKAGE_SOURCE velstro)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELSTRO_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

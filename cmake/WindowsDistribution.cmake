@@ -21,16 +21,20 @@ add_custom_command(OUTPUT ${_stage}/velstro.exe ${_stage}/velstro-cli.exe
     DEPENDS velstro velstro-cli
     VERBATIM)
 
-# The portable zip: the two programs and a short README, in a folder of the
-# version's name. Its entries carry the release's date, not the build's.
+# The portable zip: the two programs, a short README and the notices of
+# others' code that the programs hold (the statically linked mingw-w64
+# run-time, winpthreads and GCC's libraries; cxxopts, compiled in), in a
+# folder of the version's name. Its entries carry the release's date, not the build's.
 configure_file(${_packaging}/README.txt.in ${_stage}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${_packaging}/LICENSES.txt.in ${_stage}/LICENSES.txt @ONLY NEWLINE_STYLE CRLF)
 add_custom_command(OUTPUT ${VELSTRO_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${VELSTRO_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND} -E tar cf ${VELSTRO_WINDOWS_ZIP} --format=zip --mtime=2026-12-16
             velstro-${PROJECT_VERSION}/velstro.exe velstro-${PROJECT_VERSION}/velstro-cli.exe
-            velstro-${PROJECT_VERSION}/README.txt
+            velstro-${PROJECT_VERSION}/README.txt velstro-${PROJECT_VERSION}/LICENSES.txt
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/windows-zip
     DEPENDS ${_stage}/velstro.exe ${_stage}/velstro-cli.exe ${_stage}/README.txt
+            ${_stage}/LICENSES.txt
     COMMENT "Making the portable zip ${VELSTRO_WINDOWS_ZIP}"
     VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${VELSTRO_WINDOWS_ZIP})
@@ -55,9 +59,11 @@ endif()
 add_custom_command(OUTPUT ${VELSTRO_WINDOWS_INSTALLER}
     COMMAND ${VELSTRO_MAKENSIS} -V2 -NOCD -DVERSION=${PROJECT_VERSION}
             -DVELSTRO_EXE=${_stage}/velstro.exe -DVELSTRO_CLI_EXE=${_stage}/velstro-cli.exe
+            -DREADME=${_stage}/README.txt -DLICENSES=${_stage}/LICENSES.txt
             -DICON=${PROJECT_BINARY_DIR}/gui/win32/velstro.ico
             -DOUTFILE=${VELSTRO_WINDOWS_INSTALLER} ${_packaging}/velstro.nsi
-    DEPENDS ${_stage}/velstro.exe ${_stage}/velstro-cli.exe ${_packaging}/velstro.nsi
+    DEPENDS ${_stage}/velstro.exe ${_stage}/velstro-cli.exe ${_stage}/README.txt
+            ${_stage}/LICENSES.txt ${_packaging}/velstro.nsi
     COMMENT "Making the installer ${VELSTRO_WINDOWS_INSTALLER}"
     VERBATIM)
 add_custom_target(windows_installer ALL DEPENDS ${VELSTRO_WINDOWS_INSTALLER})

@@ -48,6 +48,53 @@ cpack built
 $built"
 deb() { echo "$scratch/out/$1_${version}_${arch}.deb"; }
 
+# --- The same bytes twice ------------------------------------------------------
+# A second run, started in a later second than the first ended, gives the same
+# files; every date inside is the last commit's (the release date's outside a
+# git checkout), or earlier, and the files come in sorted order.
+first_done=$(date +%s)
+while [ "$(date +%s)" -le "$first_done" ]; do sleep 0.2; done
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/again" >"$scratch/cpack-again.log" 2>&1 ||
+    { cat "$scratch/cpack-again.log"; fail "the second cpack run could not build the packages"; }
+for p in "${packages[@]}"; do
+    cmp -s "$(deb "$p")" "$scratch/again/$(basename "$(deb "$p")")" ||
+        fail "$p: expected two cpack runs from one tree to give identical packages; they differ"
+done
+epoch=$(date -u -d "$(sed -n 's/^set(VELSTRO_RELEASE_DATE "\([0-9-]*\)".*/\1/p' "$source_dir/cmake/Install.cmake") 12:00:00" +%s)
+if command -v git >/dev/null && commit=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null); then
+    epoch=$commit
+fi
+# The .deb's own members (an ar archive), then the entries of its control and
+# data archives: each one's date; and the files in sorted order.
+dates_and_order() {
+    python3 - "$1" "$2" <<'PY'
+import io, sys, tarfile
+path, epoch = sys.argv[1], int(sys.argv[2])
+data = open(path, "rb").read()
+at = 8  # past "!<arch>\n"
+while at < len(data):
+    name = data[at:at + 16].decode().strip().rstrip("/")
+    mtime, size = int(data[at + 16:at + 28]), int(data[at + 48:at + 58])
+    body = data[at + 60:at + 60 + size]
+    at += 60 + size + size % 2
+    if mtime > epoch:
+        print(f"{name} dated {mtime}, after {epoch}")
+    if ".tar" in name:
+        names = []
+        for m in tarfile.open(fileobj=io.BytesIO(body)):
+            if m.mtime > epoch:
+                print(f"{name}: {m.name} dated {m.mtime}, after {epoch}")
+            names.append(m.name)
+        if name.startswith("data.tar") and names != sorted(names):
+            print(f"{name}: entries not in sorted order: {' '.join(names)}")
+PY
+}
+for p in "${packages[@]}"; do
+    problems=$(dates_and_order "$(deb "$p")" "$epoch") || fail "$p: could not read the package's archives"
+    [ -z "$problems" ] || fail "$p: expected every date at or before $epoch (the last commit) and sorted entries, got:
+$problems"
+done
+
 # --- Control data ------------------------------------------------------------
 # Dependencies as bare package names, one a line.
 depends_of() {
@@ -97,6 +144,7 @@ files_velstro=(
     ./usr/share/icons/hicolor/48x48/apps/velstro.png
     ./usr/share/icons/hicolor/scalable/apps/velstro.svg
     ./usr/share/lintian/overrides/velstro
+    ./usr/share/metainfo/invalid.velstro.velstro.metainfo.xml
 )
 # The desktop program's page is written by hand; until it is, lintian is
 # told that it is missing.
@@ -127,8 +175,46 @@ if [ "$flavour" = gui ]; then
     got=$(env -u DISPLAY "$root/usr/bin/velstro" --version)
     [ "$got" = "velstro $version" ] || fail "expected 'velstro $version' from velstro --version, got '$got'"
 fi
+# --- Licences: the notice of others' code that a program holds ---------------------
+# cxxopts is compiled into the programs that parse their options with it (its
+# name is all through their code); each package with such a program carries
+# its notice in machine-readable copyright, the licence word for word as
+# Debian's libcxxopts-dev has it.
+licence_text() {  # the text of stand-alone paragraph "License: $2" in file $1
+    awk -v name="$2" '$0 == "License: " name {on = 1; next}
+                      on && /^ / {print; text = 1; next} text {exit} {on = 0}' "$1"
+}
+for p in "${packages[@]}"; do
+    copyright="$root/usr/share/doc/$p/copyright"
+    head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "$p: expected a machine-readable copyright file"
+    for prog in $(dpkg-deb --contents "$(deb "$p")" | awk '{print $NF}' | sed -n 's|^\./usr/bin/||p'); do
+        grep -qa cxxopts "$root/usr/bin/$prog" || continue
+        stanza=$(awk '/^Files: /{f = $0} /^Copyright: .*Jarryd Beck/ {print f}' "$copyright")
+        [ -n "$stanza" ] || fail "$p: $prog holds cxxopts, but the copyright file has no Files stanza for it (Copyright: 2014-2022 Jarryd Beck)"
+        ours=$(licence_text "$copyright" Expat)
+        [ -n "$ours" ] || fail "$p: $prog holds cxxopts, but the copyright file has no text for License: Expat"
+        if [ -f /usr/share/doc/libcxxopts-dev/copyright ]; then
+            [ "$ours" = "$(licence_text /usr/share/doc/libcxxopts-dev/copyright Expat)" ] ||
+                fail "$p: expected the Expat licence as libcxxopts-dev's copyright has it, got:
+$ours"
+        fi
+    done
+done
+
 if [ "$flavour" = gui ] && command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/velstro.desktop" || fail "bad desktop entry"
+fi
+# The AppStream metadata as software centres read it from the installed tree:
+# valid, and naming a desktop entry that the package installs.
+if [ "$flavour" = gui ]; then
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate-tree --pedantic --no-net "$root" >"$scratch/appstream.log" 2>&1 ||
+            fail "expected the AppStream metadata to pass appstreamcli validate-tree --pedantic, got:
+$(cat "$scratch/appstream.log")"
+    else
+        echo "NOTE: appstreamcli is not installed (scripts/install-deps.sh installs appstream); the metainfo was not validated"
+    fi
 fi
 
 # Hardened as Debian builds: PIE, full RELRO (BIND_NOW), stack canaries and

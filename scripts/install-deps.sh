@@ -10,7 +10,7 @@ packages=(
     xvfb xdotool x11-utils imagemagick openbox wmctrl
     clang libclang-rt-14-dev
     valgrind cppcheck clang-tidy clang-format
-    dpkg-dev file desktop-file-utils lintian help2man bash-completion nsis zip unzip
+    dpkg-dev file desktop-file-utils appstream lintian help2man bash-completion nsis zip unzip
     g++-mingw-w64-x86-64 googletest wine wine64 python3 locales
     gcc-h8300-hms binutils-h8300-hms srecord
     qemu-system-x86 linux-image-amd64 busybox-static
