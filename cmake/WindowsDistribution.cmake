@@ -23,7 +23,7 @@ add_custom_command(OUTPUT ${_stage}/velstro.exe ${_stage}/velstro-cli.exe
 
 # The portable zip: the two programs, a short README and the notices of
 # others' code that the programs hold (the statically linked mingw-w64
-# run-time, winpthreads and GCC's libraries; cxxopts, compiled in), in a
+# run-time, winpthreads and GCC's libraries), in a
 # folder of the version's name. Its entries carry the release's date, not the build's.
 configure_file(${_packaging}/README.txt.in ${_stage}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${_packaging}/LICENSES.txt.in ${_stage}/LICENSES.txt @ONLY NEWLINE_STYLE CRLF)

@@ -175,31 +175,13 @@ if [ "$flavour" = gui ]; then
     got=$(env -u DISPLAY "$root/usr/bin/velstro" --version)
     [ "$got" = "velstro $version" ] || fail "expected 'velstro $version' from velstro --version, got '$got'"
 fi
-# --- Licences: the notice of others' code that a program holds ---------------------
-# cxxopts is compiled into the programs that parse their options with it (its
-# name is all through their code); each package with such a program carries
-# its notice in machine-readable copyright, the licence word for word as
-# Debian's libcxxopts-dev has it.
-licence_text() {  # the text of stand-alone paragraph "License: $2" in file $1
-    awk -v name="$2" '$0 == "License: " name {on = 1; next}
-                      on && /^ / {print; text = 1; next} text {exit} {on = 0}' "$1"
-}
+# --- Licences: machine-readable, for the archive's tools -------------------------
+# The programs hold no code of others (the C and C++ run-times and GTK are the
+# system's own packages), so the file has one stanza.
 for p in "${packages[@]}"; do
     copyright="$root/usr/share/doc/$p/copyright"
     head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
         fail "$p: expected a machine-readable copyright file"
-    for prog in $(dpkg-deb --contents "$(deb "$p")" | awk '{print $NF}' | sed -n 's|^\./usr/bin/||p'); do
-        grep -qa cxxopts "$root/usr/bin/$prog" || continue
-        stanza=$(awk '/^Files: /{f = $0} /^Copyright: .*Jarryd Beck/ {print f}' "$copyright")
-        [ -n "$stanza" ] || fail "$p: $prog holds cxxopts, but the copyright file has no Files stanza for it (Copyright: 2014-2022 Jarryd Beck)"
-        ours=$(licence_text "$copyright" Expat)
-        [ -n "$ours" ] || fail "$p: $prog holds cxxopts, but the copyright file has no text for License: Expat"
-        if [ -f /usr/share/doc/libcxxopts-dev/copyright ]; then
-            [ "$ours" = "$(licence_text /usr/share/doc/libcxxopts-dev/copyright Expat)" ] ||
-                fail "$p: expected the Expat licence as libcxxopts-dev's copyright has it, got:
-$ours"
-        fi
-    done
 done
 
 if [ "$flavour" = gui ] && command -v desktop-file-validate >/dev/null; then

@@ -74,7 +74,6 @@ $listing"
 # What the programs hold of others' code (linked statically by mingw-w64),
 # and a line of each one's notice.
 notices=(
-    "cxxopts|Copyright (c) 2014-2022 Jarryd Beck"
     "the mingw-w64 run-time|Copyright (c) 2009-2016 the mingw-w64 project"
     "gdtoa|Copyright (C) 1997-2001 Lucent Technologies"
     "gdtoa's strtodnrp|Copyright (C) 2004, 2005 David M. Gay"
