@@ -1,9 +1,14 @@
-#include "platform/posix/low_latency_linux.h"
+#include "platform/posix/tty_driver_linux.h"
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 
 namespace velstro::platform {
+
+bool ExclusiveElsewhere(int fd) {
+    int exclusive = 0;
+    return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
 
 std::optional<int> EnableLowLatency(int fd) {
     serial_struct info{};

@@ -2,7 +2,14 @@
 
 #include <optional>
 
+// What the Linux tty driver tells and offers beyond termios.
+
 namespace velstro::platform {
+
+// True when another program made the port exclusive (TIOCEXCL). That keeps
+// out every opener but root, so root must ask: the port is in use even when
+// our open succeeded.
+bool ExclusiveElsewhere(int fd);
 
 // Asks the port's driver to hand on each received byte at once
 // (ASYNC_LOW_LATENCY): a USB adapter's latency timer drops from 16 ms to 1 ms.

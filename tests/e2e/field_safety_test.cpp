@@ -14,9 +14,9 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/posix/unique_fd.h"
-#include "platform/serial_port.h"
 #include "cli/json_read.h"
+#include "platform/serial_port.h"
+#include "platform/unique_fd.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
