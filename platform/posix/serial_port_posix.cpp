@@ -2,8 +2,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -244,9 +242,7 @@ OpenResult OpenSerialPort(const std::string& name) {
     result.path = path;
     // Opening the multiplexer makes a new pseudo-terminal that no device is
     // on: the job would wait for an answer that can never come.
-    struct stat node {};
-    if (::stat(path.c_str(), &node) == 0 && S_ISCHR(node.st_mode) &&
-        node.st_rdev == makedev(5, 2)) {
+    if (IsPseudoTerminalMultiplexer(path)) {
         result.failure = OpenFailure::kNotASerialPort;
         result.detail = path + ": the pseudo-terminal multiplexer, not a port";
         return result;
