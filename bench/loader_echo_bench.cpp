@@ -20,7 +20,7 @@
 
 #include "bench/bench_util.h"
 #include "bench/loader_timing.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "sim/device_config.h"
 #include "sim/pty.h"
 #include "tests/support/pattern_bytes.h"

@@ -1,42 +1,35 @@
 #include "cli/com_mapping.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace velstro::cli {
 
-ComMapping MapCom(int n) {
-    ComMapping m;
-    m.name = "COM" + std::to_string(n);
-    m.alias = platform::FindComAlias(m.name);
-    // A stale alias is never followed, so never shown as if it led somewhere.
-    if (m.alias.state == platform::ComAlias::State::kStale) return m;
-    m.path = platform::ResolvePortName(m.name);
-    std::error_code ec;
-    m.present = std::filesystem::exists(std::filesystem::path(m.path), ec);
-    return m;
-}
-
-std::string ComLine(const ComMapping& m) {
-    const std::string& target = m.alias.target;
-    if (m.alias.state == platform::ComAlias::State::kStale) {
-        return m.name + "  -> nothing: stale alias " + m.alias.path +
-               (target.empty() ? "" : " (was " + target + ")") + ", its program has ended";
+std::string ComLine(const platform::ComNameInfo& com) {
+    using Source = platform::ComNameInfo::Source;
+    if (com.source == Source::kStaleAlias) {
+        return com.name + "  -> nothing: stale alias " + com.alias +
+               (com.target.empty() ? "" : " (was " + com.target + ")") + ", its program has ended";
     }
-    std::string line = m.name + "  -> " + m.path;
-    if (m.alias.state == platform::ComAlias::State::kLive && !target.empty())
-        line += " (alias of " + target + ")";
-    if (!m.present) line += " (not present)";
+    // What the name leads to, when that is more than the name itself.
+    std::string leadsTo;
+    if (com.source == Source::kAlias) {
+        leadsTo = com.path + (com.target.empty() ? "" : " (alias of " + com.target + ")");
+    } else if (!com.target.empty()) {
+        // The device the system has behind its own name (Windows).
+        leadsTo = com.target;
+    } else if (com.path != com.name) {
+        leadsTo = com.path;
+    }
+    std::string line = com.name + (leadsTo.empty() ? "" : "  -> " + leadsTo);
+    if (!com.present) line += leadsTo.empty() ? "  (not present)" : " (not present)";
     return line;
 }
 
-const char* StateName(platform::ComAlias::State state) {
-    switch (state) {
-        case platform::ComAlias::State::kLive:
+const char* SourceName(platform::ComNameInfo::Source source) {
+    switch (source) {
+        case platform::ComNameInfo::Source::kAlias:
             return "alias";
-        case platform::ComAlias::State::kStale:
+        case platform::ComNameInfo::Source::kStaleAlias:
             return "stale";
-        case platform::ComAlias::State::kNone:
+        case platform::ComNameInfo::Source::kBuiltIn:
             break;
     }
     return "built-in";

@@ -2,7 +2,6 @@
 
 #include "cli/com_mapping.h"
 #include "cli/json_text.h"
-#include "cli/port_text.h"
 
 namespace velstro::cli {
 
@@ -20,7 +19,7 @@ std::string PortListText(const std::vector<platform::SerialPortInfo>& ports) {
         if (!port.stableName.empty()) text += "    stable name " + port.stableName + "\n";
         if (!port.openable) text += "    cannot be opened: " + port.whyNotOpenable + "\n";
     }
-    for (int n = 1; n <= kListedComPorts; ++n) text += ComPortLine(n) + "\n";
+    for (const auto& com : platform::ListComNames(kListedComPorts)) text += ComLine(com) + "\n";
     return text;
 }
 
@@ -44,16 +43,15 @@ std::string PortListJson(const std::vector<platform::SerialPortInfo>& ports) {
                     .Text() +
                 "\n";
     }
-    for (int n = 1; n <= kListedComPorts; ++n) {
-        const ComMapping m = MapCom(n);
+    for (const auto& com : platform::ListComNames(kListedComPorts)) {
         text += JsonObject()
                     .Add("type", "com")
-                    .Add("name", m.name)
-                    .Add("state", StateName(m.alias.state))
-                    .Add("path", m.path)
-                    .Add("alias", m.alias.path)
-                    .Add("alias_of", m.alias.target)
-                    .Add("present", m.present)
+                    .Add("name", com.name)
+                    .Add("state", SourceName(com.source))
+                    .Add("path", com.path)
+                    .Add("alias", com.alias)
+                    .Add("alias_of", com.target)
+                    .Add("present", com.present)
                     .Text() +
                 "\n";
     }

@@ -12,8 +12,4 @@ namespace velstro::cli {
 std::string PortOptionHelp();
 std::string ListPortsHelp();
 
-// The --list-ports line for COMn: where that name leads, or that it leads
-// nowhere.
-std::string ComPortLine(int n);
-
 }  // namespace velstro::cli

@@ -12,4 +12,9 @@ namespace velstro::platform {
 // succeeded.
 std::string DescribeOpenFailure(const OpenResult& result);
 
+// What a kSettingsRefused detail says after the port's name, on every system:
+// "the driver did not accept 38400 bit/s 8N1 (it kept 9600 bit/s)", with
+// `why` in the brackets.
+std::string LineRefusal(const std::string& why);
+
 }  // namespace velstro::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velstro::platform {
 
@@ -11,31 +12,11 @@ bool IsComName(const std::string& name, int* number = nullptr);
 // COM10): true for a COM name in any case, with its number.
 bool IsComNameAnyCase(const std::string& name, int* number = nullptr);
 
-// The user's alias for a COM name. An alias is live only while the program
-// that made it holds an open-file lock (F_OFD_SETLK, write, whole file) on its
-// owner file beside it, "<alias>.lock": the kernel drops that lock when the
-// program ends, however it ends, so an alias can never outlive its maker
-// unnoticed, and a reused process id cannot revive it.
-struct ComAlias {
-    enum class State {
-        kNone,   // no alias (or no trusted alias folder)
-        kLive,   // its owner runs: the alias may be followed
-        kStale,  // its owner has ended: the link may lead to anyone's terminal
-    };
-    State state = State::kNone;
-    std::string path;    // the alias in the user's folder, when there is one
-    std::string target;  // where the link points, when it is a link
-};
-ComAlias FindComAlias(const std::string& comName);
-
-// The owner file of an alias (see ComAlias).
-std::string ComAliasOwnerFile(const std::string& aliasPath);
-
 // The device path that a port name stands for: a path as given; "COMn" (in
-// any case) the user's alias when it is live, /dev/ttyS<n-1> when there is
-// none (on Windows the system's COMn); anything
-// else unchanged. A stale alias is never followed, nor silently replaced by
-// another device: the answer is empty, with the reason in `refusal` when given.
+// any case) on POSIX the user's live alias (see PortAlias), else
+// /dev/ttyS<n-1>, on Windows the system's COMn; anything else unchanged. A
+// stale alias is never followed, nor silently replaced by another device: the
+// answer is empty, with the reason in `refusal` when given.
 std::string ResolvePortName(const std::string& name, std::string* refusal = nullptr);
 
 // What can be told of a port without opening it: opening a serial port can
@@ -50,5 +31,26 @@ struct PortLook {
     std::string path;  // the resolved name, for messages
 };
 PortLook LookAtPort(const std::string& name);
+
+// Where one COM name leads on this machine, told without opening anything.
+struct ComNameInfo {
+    enum class Source {
+        kBuiltIn,     // the system's own port of that number
+        kAlias,       // the user's live alias (POSIX)
+        kStaleAlias,  // an alias whose maker has ended: the name leads nowhere
+    };
+    std::string name{};  // "COM3"
+    Source source = Source::kBuiltIn;
+    std::string path{};   // what a job opens for the name; empty when it leads nowhere
+    std::string alias{};  // the alias in the user's folder, when there is one
+    // What the name stands for beyond `path`: an alias's link target on POSIX,
+    // the system's device (\Device\Serial2) on Windows; empty when unknown.
+    std::string target{};
+    bool present = false;  // `path` leads to something that exists now
+};
+
+// COM1 to COM`count`, in order: the one answer that every listing of COM
+// names shows, in text or JSON. Reads the system afresh on every call.
+std::vector<ComNameInfo> ListComNames(int count);
 
 }  // namespace velstro::platform

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/mutex.h"
-#include "platform/posix/wake_event.h"
+#include "platform/wake_event.h"
 #include "sim/device_config.h"
 #include "sim/device_model.h"
 #include "sim/job_report.h"

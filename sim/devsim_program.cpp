@@ -1,56 +1,18 @@
 #include "sim/devsim_program.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <ostream>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/end_signals.h"
+#include "platform/port_alias.h"
 #include "sim/device.h"
-#include "sim/port_alias.h"
 #include "sim/protocol_bytes.h"
 
 namespace velstro::sim {
 
 namespace {
-
-// The signals that end a run (Ctrl-C, kill, a closed terminal or ssh
-// session, Ctrl-\), blocked for as long as this lives, arrive as a readable
-// descriptor that the device's loop waits on with its others: no handler
-// runs, so no signal can land between a check and a wait, and every one of
-// them ends the run through the same path, which removes the alias.
-class InterruptSignals {
-  public:
-    InterruptSignals() {
-        sigset_t set;
-        ::sigemptyset(&set);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaddset(&set, signal);
-        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
-        fd_.reset(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
-    }
-    ~InterruptSignals() {
-        // Taken here, the signal that ended the run does not end the
-        // process once it is unblocked.
-        signalfd_siginfo info{};
-        while (fd_.get() >= 0 && ::read(fd_.get(), &info, sizeof info) == sizeof info) {
-        }
-        fd_.reset();
-        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    InterruptSignals(const InterruptSignals&) = delete;
-    InterruptSignals& operator=(const InterruptSignals&) = delete;
-
-    int readFd() const { return fd_.get(); }
-
-  private:
-    platform::UniqueFd fd_;
-    sigset_t old_{};
-};
 
 bool SaveImage(const std::string& path, const std::vector<std::uint8_t>& flash) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -66,10 +28,15 @@ std::string Where(const JobReport& job) {
 }  // namespace
 
 int RunDevsim(const DevsimOptions& options, std::ostream& out, std::ostream& err) {
-    InterruptSignals interrupt;
+    // The signals that end a run (Ctrl-C, kill, a closed terminal or ssh
+    // session, Ctrl-\) arrive as a descriptor that the device's loop waits
+    // on with its others: no handler runs, so none can land between a check
+    // and a wait, and every one of them ends the run through the same path,
+    // which removes the alias.
+    platform::EndSignals interrupt;
     Device device(options.device);
     std::string error;
-    if (interrupt.readFd() < 0) {
+    if (interrupt.Descriptor() < 0) {
         err << "velstro-devsim: cannot take the signals that end it: " << std::strerror(errno)
             << "\n";
         return 1;
@@ -78,7 +45,7 @@ int RunDevsim(const DevsimOptions& options, std::ostream& out, std::ostream& err
         err << "velstro-devsim: cannot make a pseudo-terminal: " << error << "\n";
         return 1;
     }
-    PortAlias alias;
+    platform::PortAlias alias;
     if (!options.alias.empty() && !alias.Create(options.alias, device.slavePath(), &error)) {
         err << "velstro-devsim: cannot make " << options.alias << ": " << error << "\n";
         return 1;
@@ -101,7 +68,7 @@ int RunDevsim(const DevsimOptions& options, std::ostream& out, std::ostream& err
                 << ", bad frames " << job.badFrames << ", bytes " << job.bytesReceived << std::endl;
         }
     });
-    device.Run(interrupt.readFd());
+    device.Run(interrupt.Descriptor());
 
     const std::vector<JobReport> jobs = device.jobs();
     if (device.status().hungUp) {

@@ -1,4 +1,3 @@
-#include "cli/com_mapping.h"
 #include "cli/port_text.h"
 
 namespace velstro::cli {
@@ -10,12 +9,6 @@ std::string PortOptionHelp() {
 
 std::string ListPortsHelp() {
     return "list the serial ports this machine has, and where COM1..COM8 lead";
-}
-
-// Where COMn leads: the live alias of a running velstro-devsim, or the
-// built-in port; a stale alias leads nowhere.
-std::string ComPortLine(int n) {
-    return ComLine(MapCom(n));
 }
 
 }  // namespace velstro::cli

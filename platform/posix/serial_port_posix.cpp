@@ -2,8 +2,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,13 +11,14 @@
 #include <optional>
 
 #include "platform/mutex.h"
+#include "platform/open_failure_text.h"
 #include "platform/port_names.h"
 #include "platform/posix/line_settings_posix.h"
-#include "platform/posix/low_latency_linux.h"
 #include "platform/posix/own_terminal_linux.h"
-#include "platform/posix/unique_fd.h"
-#include "platform/posix/wake_event.h"
+#include "platform/posix/tty_driver_linux.h"
 #include "platform/serial_port.h"
+#include "platform/unique_fd.h"
+#include "platform/wake_event.h"
 
 namespace velstro::platform {
 
@@ -48,13 +47,6 @@ OpenFailure FailureOf(int err) {
         default:
             return OpenFailure::kOther;
     }
-}
-
-// TIOCEXCL keeps out every opener but root, so root must ask: a port another
-// program made exclusive is in use even when our open succeeded.
-bool ExclusiveElsewhere(int fd) {
-    int exclusive = 0;
-    return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
 
 class PosixSerialPort final : public SerialPort {
@@ -250,9 +242,7 @@ OpenResult OpenSerialPort(const std::string& name) {
     result.path = path;
     // Opening the multiplexer makes a new pseudo-terminal that no device is
     // on: the job would wait for an answer that can never come.
-    struct stat node {};
-    if (::stat(path.c_str(), &node) == 0 && S_ISCHR(node.st_mode) &&
-        node.st_rdev == makedev(5, 2)) {
+    if (IsPseudoTerminalMultiplexer(path)) {
         result.failure = OpenFailure::kNotASerialPort;
         result.detail = path + ": the pseudo-terminal multiplexer, not a port";
         return result;
@@ -292,7 +282,7 @@ OpenResult OpenSerialPort(const std::string& name) {
     if (!refused.empty()) {
         port->Close();
         result.failure = OpenFailure::kSettingsRefused;
-        result.detail = path + ": the driver did not accept 38400 bit/s 8N1 (" + refused + ")";
+        result.detail = path + ": " + LineRefusal(refused);
         return result;
     }
     result.settings = port->Settings();

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <thread>
 
-#include "platform/posix/wake_event.h"
 #include "platform/stdin_watch.h"
+#include "platform/wake_event.h"
 
 namespace velstro::platform {
 

@@ -1,16 +1,11 @@
+#include <windows.h>
+
 #include <string>
 
 #include "platform/port_names.h"
+#include "platform/win32/wide_text.h"
 
 namespace velstro::platform {
-
-std::string ComAliasOwnerFile(const std::string& aliasPath) {
-    return aliasPath + ".lock";
-}
-
-ComAlias FindComAlias(const std::string&) {
-    return {};
-}
 
 // A COM name in any case comes out as COMn. Only COM1 to COM9 are reserved
 // DOS names that CreateFile finds as they stand; COM10 and above exist only
@@ -41,6 +36,26 @@ PortLook LookAtPort(const std::string& name) {
     }
     look.identity = key;
     return look;
+}
+
+// Windows keeps no aliases of ours: each COM name is the system's own, a link
+// in its device namespace ("COM3" -> "\Device\Serial2") while a driver has
+// made that port.
+std::vector<ComNameInfo> ListComNames(int count) {
+    std::vector<ComNameInfo> names;
+    for (int n = 1; n <= count; ++n) {
+        ComNameInfo info;
+        info.name = "COM" + std::to_string(n);
+        info.path = ResolvePortName(info.name);
+        std::wstring target(1024, L'\0');
+        const DWORD length = ::QueryDosDeviceW(Wide(info.name).c_str(), target.data(),
+                                               static_cast<DWORD>(target.size()));
+        info.present = length != 0;
+        // The first of the zero-ended names it gives.
+        if (info.present) info.target = Narrow(target.c_str());
+        names.push_back(std::move(info));
+    }
+    return names;
 }
 
 }  // namespace velstro::platform

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/open_failure_text.h"
 #include "platform/port_names.h"
 #include "platform/serial_port.h"
 #include "platform/win32/line_settings_win32.h"
@@ -50,19 +51,18 @@ std::string ConfigureLine(HANDLE port, const SavedLine& saved) {
     // special characters is the start.
     DCB dcb = saved.haveState ? saved.dcb : DCB{};
     MakeDeviceLine(dcb);
-    const std::string refused = "the driver did not accept 38400 bit/s 8N1 (";
-    if (!::SetCommState(port, &dcb)) return refused + Reason(::GetLastError()) + ")";
+    if (!::SetCommState(port, &dcb)) return LineRefusal(Reason(::GetLastError()));
     DCB taken{};
     taken.DCBlength = sizeof taken;
     if (!::GetCommState(port, &taken)) {
-        return refused + "reading them back failed: " + Reason(::GetLastError()) + ")";
+        return LineRefusal("reading them back failed: " + Reason(::GetLastError()));
     }
     // A port without modem lines, such as a pseudo-terminal behind Wine,
     // fails this and reports DTR and RTS on whatever was set.
     DWORD modemStatus = 0;
     const bool modemLinesKnown = ::GetCommModemStatus(port, &modemStatus) != 0;
     const std::string kept = LineDifference(taken, modemLinesKnown);
-    if (!kept.empty()) return refused + "it kept " + kept + ")";
+    if (!kept.empty()) return LineRefusal("it kept " + kept);
 
     // A one-byte read ends as soon as a byte is there, or with none after
     // about 10 ms; writes have no time limit. Without them a read would wait

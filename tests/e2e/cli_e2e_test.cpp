@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/posix/unique_fd.h"
 #include "platform/serial_port.h"
+#include "platform/unique_fd.h"
 #include "tests/e2e/cli_fixture.h"
 #include "tests/loadfile/record_text.h"
 #include "tests/support/child_process.h"

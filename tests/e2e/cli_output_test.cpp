@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/port_names.h"
-#include "platform/posix/port_alias_directory.h"
+#include "platform/posix/com_alias_linux.h"
 #include "tests/e2e/cli_fixture.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/support/child_process.h"

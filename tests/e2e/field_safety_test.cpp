@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "cli/json_read.h"
-#include "platform/posix/unique_fd.h"
 #include "platform/serial_port.h"
+#include "platform/unique_fd.h"
 #include "tests/e2e/cli_fixture.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/child_process.h"

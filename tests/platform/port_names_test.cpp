@@ -6,17 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
-#include "platform/posix/port_alias_directory.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/posix/com_alias_linux.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
 using velstro::platform::ComAlias;
 using velstro::platform::ComAliasOwnerFile;
+using velstro::platform::ComNameInfo;
 using velstro::platform::FindComAlias;
 using velstro::platform::IsComName;
+using velstro::platform::ListComNames;
 using velstro::platform::LookAtPort;
 using velstro::platform::PortAliasDirectory;
 using velstro::platform::ResolvePortName;
@@ -116,6 +120,43 @@ TEST_F(AliasTest, ComNameFollowsOnlyALiveAliasElseTheBuiltInPort) {
     // The lock, not the file, is the owner: once it goes, so does the alias.
     live.reset();
     EXPECT_EQ(FindComAlias("COM3").state, ComAlias::State::kStale);
+}
+
+// The listing says of each name what a job would open, and nothing of a
+// stale alias but that it is one.
+TEST_F(AliasTest, ListingTellsWhereEachComNameLeads) {
+    std::string folder = PortAliasDirectory(true);
+    ASSERT_FALSE(folder.empty());
+    UniqueFd live = MakeAlias(folder, "COM2", "/dev/null", true);
+    UniqueFd ended = MakeAlias(folder, "COM3", "/dev/pts/7", false);
+    UniqueFd gone = MakeAlias(folder, "COM4", "/dev/velstro-no-such-node", true);
+
+    const std::vector<ComNameInfo> names = ListComNames(5);
+    ASSERT_EQ(names.size(), 5u);
+    struct Case {
+        const char* name;
+        ComNameInfo::Source source;
+        std::string path, alias, target;
+        bool present;
+    } cases[] = {
+        {"COM1", ComNameInfo::Source::kBuiltIn, "/dev/ttyS0", "", "", names[0].present},
+        {"COM2", ComNameInfo::Source::kAlias, folder + "/COM2", folder + "/COM2", "/dev/null",
+         true},
+        {"COM3", ComNameInfo::Source::kStaleAlias, "", folder + "/COM3", "/dev/pts/7", false},
+        {"COM4", ComNameInfo::Source::kAlias, folder + "/COM4", folder + "/COM4",
+         "/dev/velstro-no-such-node", false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const ComNameInfo& got = names[i];
+        EXPECT_EQ(got.name, c.name);
+        EXPECT_EQ(got.source, c.source) << c.name;
+        EXPECT_EQ(got.path, c.path) << c.name;
+        EXPECT_EQ(got.alias, c.alias) << c.name;
+        EXPECT_EQ(got.target, c.target) << c.name;
+        EXPECT_EQ(got.present, c.present) << c.name;
+    }
+    EXPECT_EQ(names[4].name, "COM5");
 }
 
 TEST_F(AliasTest, AliasFolderOpenToOthersIsNotTrusted) {

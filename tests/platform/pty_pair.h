@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "sim/pty.h"
 
 namespace velstro::test {

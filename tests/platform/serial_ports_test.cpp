@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/posix/serial_ports_linux.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace {
 

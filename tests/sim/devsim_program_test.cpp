@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/port_names.h"
+#include "platform/posix/com_alias_linux.h"
 #include "sim/protocol_bytes.h"
 #include "tests/sim/test_host.h"
 #include "tests/support/child_process.h"

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 extern char** environ;
@@ -72,6 +74,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     envp.push_back(nullptr);
     if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid_ = -1;
+    } else {
+        // Readable once the child has ended: Wait blocks on it with the pipes.
+        endFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
@@ -87,11 +92,14 @@ ChildProcess::~ChildProcess() {
     }
     if (outFd_ >= 0) ::close(outFd_);
     if (errFd_ >= 0) ::close(errFd_);
+    if (endFd_ >= 0) ::close(endFd_);
 }
 
-void ChildProcess::Pump(int timeoutMs) {
-    pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
-    if (::poll(fds, 2, timeoutMs) <= 0) return;
+void ChildProcess::Pump(int timeoutMs, bool untilEnd) {
+    // The end of the process stays readable once it has come: only a caller
+    // that looks for it next asks for it.
+    pollfd fds[3] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}, {untilEnd ? endFd_ : -1, POLLIN, 0}};
+    if (::poll(fds, 3, timeoutMs) <= 0) return;
     char buf[4096];
     for (int i = 0; i < 2; ++i) {
         if (fds[i].revents == 0 || fds[i].fd < 0) continue;
@@ -106,12 +114,23 @@ void ChildProcess::Pump(int timeoutMs) {
     }
 }
 
+namespace {
+
+// Whole milliseconds to the deadline, at least 1 until it has passed, 0 after.
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+}  // namespace
+
 bool ChildProcess::WaitForStdoutLine(std::string& line, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (out_.find('\n') == std::string::npos) {
-        if (std::chrono::steady_clock::now() >= deadline || (outFd_ < 0 && errFd_ < 0))
-            return false;
-        Pump(20);
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0 || (outFd_ < 0 && errFd_ < 0)) return false;
+        Pump(left, false);
     }
     line = out_.substr(0, out_.find('\n'));
     return true;
@@ -120,9 +139,9 @@ bool ChildProcess::WaitForStdoutLine(std::string& line, std::chrono::millisecond
 bool ChildProcess::WaitForStderr(const std::string& text, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (err_.find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() >= deadline || (outFd_ < 0 && errFd_ < 0))
-            return false;
-        Pump(20);
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0 || (outFd_ < 0 && errFd_ < 0)) return false;
+        Pump(left, false);
     }
     return true;
 }
@@ -146,20 +165,24 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
             status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             break;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
             status_ = -1;
             break;
         }
-        if (outFd_ < 0 && errFd_ < 0) {
-            // Both outputs ended: the end of the process is a moment away.
+        if (endFd_ < 0 && outFd_ < 0 && errFd_ < 0) {
+            // Nothing to wait on (no process descriptor from this kernel):
+            // the end is a moment away once both outputs have ended.
             ::usleep(1000);
         } else {
-            Pump(20);
+            // Output, or the end of the process, whichever comes first;
+            // without a process descriptor, a look at the process now and then.
+            Pump(endFd_ >= 0 ? left : std::min(left, 20), true);
         }
     }
-    while (outFd_ >= 0 || errFd_ >= 0) Pump(20);
+    while (outFd_ >= 0 || errFd_ >= 0) Pump(-1, false);
     return status_;
 }
 

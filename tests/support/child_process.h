@@ -60,12 +60,14 @@ class ChildProcess {
     const std::string& err() const { return err_; }
 
   private:
-    // One round of reading both pipes, at most timeoutMs long.
-    void Pump(int timeoutMs);
+    // One round of reading both pipes, at most timeoutMs long (-1: until
+    // something comes); with untilEnd the round also ends when the process does.
+    void Pump(int timeoutMs, bool untilEnd);
 
     pid_t pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;
+    int endFd_ = -1;  // the process's own descriptor (pidfd), -1 where there is none
     int status_ = -2;
     rusage usage_{};
     std::string out_;

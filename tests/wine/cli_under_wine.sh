@@ -188,6 +188,18 @@ mv list.txt cli.out
 ! grep -qE '/dev/|alias|\\\\\.\\' cli.out && grep -qx 'COM12  (VelstroTest12)' cli.out &&
     grep -q '^COM5  ' cli.out && [ "$(grep -c '^COM12 ' cli.out)" -eq 1 ]
 check "--list-ports speaks of Windows ports" $? "$(cat cli.out)"
+# Text and JSON come from one listing: each COM name is there in both or in
+# neither.
+mv cli.out list.txt
+run_cli --list-ports --json
+agree=0
+for n in 1 2 3 4 5 6 7 8; do
+    grep -q "^COM$n .*(not present)" list.txt && text=false || text=true
+    json=$(tr -d '\r' <cli.out | grep "\"name\":\"COM$n\"" | grep -o '"present":[a-z]*')
+    [ "$json" = "\"present\":$text" ] || agree=1
+done
+check "--list-ports text and JSON agree on each COM name" $agree \
+    "$(cat list.txt; tr -d '\r' <cli.out | grep '"com"')"
 "$wine" reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\VelstroTest12' /f \
     >/dev/null 2>&1
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/posix/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace velstro::platform {
 
-// Wakes a thread that waits in poll: Signal makes Descriptor readable until
-// Drain. An eventfd counts the wake-ups, so none is lost and one Drain takes
+// Wakes a thread that waits in poll (POSIX): Signal makes Descriptor readable
+// until Drain. The wake-ups are counted, so none is lost and one Drain takes
 // them all. Signal is safe from any thread and from a signal handler.
 class WakeEvent {
   public:

@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "platform/end_signals.h"
-#include "platform/posix/unique_fd.h"
-#include "platform/posix/wake_event.h"
+#include "platform/unique_fd.h"
+#include "platform/wake_event.h"
 
 namespace velstro::platform {
 

@@ -1,9 +1,22 @@
-#include "platform/posix/low_latency_linux.h"
+#include "platform/posix/tty_driver_linux.h"
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace velstro::platform {
+
+bool ExclusiveElsewhere(int fd) {
+    int exclusive = 0;
+    return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+bool IsPseudoTerminalMultiplexer(const std::string& path) {
+    struct stat node {};
+    return ::stat(path.c_str(), &node) == 0 && S_ISCHR(node.st_mode) &&
+           node.st_rdev == makedev(5, 2);
+}
 
 std::optional<int> EnableLowLatency(int fd) {
     serial_struct info{};

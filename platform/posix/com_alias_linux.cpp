@@ -1,19 +1,36 @@
-#include "sim/port_alias.h"
+// The user's COM aliases, found and made: both sides of one lock protocol,
+// kept in one place.
+
+#include "platform/posix/com_alias_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "platform/port_alias.h"
 #include "platform/port_names.h"
-#include "platform/posix/port_alias_directory.h"
 
-namespace velstro::sim {
+namespace velstro::platform {
 
 namespace {
+
+// A folder that only this user can change: ours, a real folder (no link), and
+// closed to group and others.
+bool IsPrivateFolder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+bool EnsurePrivateFolder(const std::string& path, bool create) {
+    if (create && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return IsPrivateFolder(path);
+}
 
 // The link's target, or nothing when `path` is no link.
 std::string ReadLink(const std::string& path) {
@@ -22,11 +39,24 @@ std::string ReadLink(const std::string& path) {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Asks whether someone holds the owner's lock without taking it: a look from
+// here (a listing, a resolving job) never makes a starting owner think the
+// name is taken.
+bool HasLiveOwner(const std::string& ownerFile) {
+    UniqueFd fd(::open(ownerFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd.get(), F_OFD_GETLK, &lock) != 0) return false;
+    return lock.l_type != F_UNLCK;
+}
+
 // The process id the owner wrote into its file, for a person's message only
 // (the lock, not this number, says whether the owner runs).
 std::string OwnerProcess(const std::string& ownerFile) {
     char buffer[32] = {};
-    platform::UniqueFd fd(::open(ownerFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::open(ownerFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     ssize_t n = fd.valid() ? ::read(fd.get(), buffer, sizeof buffer - 1) : -1;
     std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -35,13 +65,12 @@ std::string OwnerProcess(const std::string& ownerFile) {
 
 enum class Claim { kOurs, kTaken, kFailed };
 
-// Locks the owner file the way platform::FindComAlias tests it. The file may
+// Locks the owner file the way HasLiveOwner tests it. The file may
 // be removed by an owner that ends meanwhile, leaving us a lock on a file
 // without a name: the lock counts only on the file that has the name now.
-Claim ClaimOwnerFile(const std::string& ownerFile, platform::UniqueFd* owner, std::string* error) {
+Claim ClaimOwnerFile(const std::string& ownerFile, UniqueFd* owner, std::string* error) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        platform::UniqueFd fd(
-            ::open(ownerFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd fd(::open(ownerFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid()) {
             *error = ownerFile + ": " + std::strerror(errno);
             return Claim::kFailed;
@@ -68,6 +97,39 @@ Claim ClaimOwnerFile(const std::string& ownerFile, platform::UniqueFd* owner, st
 
 }  // namespace
 
+std::string PortAliasDirectory(bool create) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string base;
+    if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
+        base = std::string(runtime) + "/velstro";
+    } else {
+        base = "/tmp/velstro-" + std::to_string(::getuid());
+    }
+    if (!EnsurePrivateFolder(base, create)) return {};
+    std::string ports = base + "/ports";
+    if (!EnsurePrivateFolder(ports, create)) return {};
+    return ports;
+}
+
+std::string ComAliasOwnerFile(const std::string& aliasPath) {
+    return aliasPath + ".lock";
+}
+
+ComAlias FindComAlias(const std::string& comName) {
+    ComAlias alias;
+    if (!IsComName(comName)) return alias;
+    const std::string folder = PortAliasDirectory(false);
+    if (folder.empty()) return alias;
+    const std::string path = folder + "/" + comName;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return alias;
+    alias.path = path;
+    alias.target = ReadLink(path);
+    alias.state =
+        HasLiveOwner(ComAliasOwnerFile(path)) ? ComAlias::State::kLive : ComAlias::State::kStale;
+    return alias;
+}
+
 PortAlias::PortAlias(PortAlias&& other) noexcept
     : path_(std::exchange(other.path_, {})),
       target_(std::exchange(other.target_, {})),
@@ -89,19 +151,19 @@ PortAlias::~PortAlias() {
 
 bool PortAlias::Create(const std::string& comName, const std::string& target, std::string* error) {
     Remove();
-    if (!platform::IsComName(comName)) {
+    if (!IsComName(comName)) {
         *error = "\"" + comName + "\" is no COM name (COM1, COM2, ...)";
         return false;
     }
-    const std::string folder = platform::PortAliasDirectory(true);
+    const std::string folder = PortAliasDirectory(true);
     if (folder.empty()) {
         *error = "no private port alias folder can be made";
         return false;
     }
     const std::string path = folder + "/" + comName;
-    const std::string ownerFile = platform::ComAliasOwnerFile(path);
+    const std::string ownerFile = ComAliasOwnerFile(path);
 
-    platform::UniqueFd owner;
+    UniqueFd owner;
     switch (ClaimOwnerFile(ownerFile, &owner, error)) {
         case Claim::kOurs:
             break;
@@ -142,10 +204,10 @@ void PortAlias::Remove() {
     // owner file goes while its lock is still held, so nobody claims it
     // between the two.
     if (ReadLink(path_) == target_) ::unlink(path_.c_str());
-    ::unlink(platform::ComAliasOwnerFile(path_).c_str());
+    ::unlink(ComAliasOwnerFile(path_).c_str());
     owner_.reset();
     path_.clear();
     target_.clear();
 }
 
-}  // namespace velstro::sim
+}  // namespace velstro::platform

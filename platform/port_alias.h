@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/unique_fd.h"
 
-namespace velstro::sim {
+namespace velstro::platform {
 
-// A COM name for the simulator's pseudo-terminal: a symbolic link in the
-// user's port alias folder, the way the host resolves "COMn", with the owner
-// file beside it locked for as long as this object lives (see
-// platform::ComAlias). Link and owner file are removed when the alias is
-// destroyed; should the process end without that, the kernel drops the lock
-// and the host treats the link as stale.
+// A COM name for a device of this program's own (velstro-devsim's
+// pseudo-terminal), the way Wine maps COM names to devices: while the object
+// lives, "COMn" resolves to `target` for this user's programs
+// (ResolvePortName). Should the process end without removing it, the name
+// goes stale and is never followed. POSIX only: Windows names its ports
+// itself.
 class PortAlias {
   public:
     PortAlias() = default;
@@ -32,7 +32,7 @@ class PortAlias {
   private:
     std::string path_;
     std::string target_;
-    platform::UniqueFd owner_;  // holds the owner file's lock
+    UniqueFd owner_;  // holds the owner file's lock
 };
 
-}  // namespace velstro::sim
+}  // namespace velstro::platform

@@ -1,11 +1,12 @@
-#include "platform/posix/wake_event.h"
-
 #include <sys/eventfd.h>
 
 #include <cstdint>
 
+#include "platform/wake_event.h"
+
 namespace velstro::platform {
 
+// An eventfd is one descriptor that counts.
 WakeEvent::WakeEvent() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 void WakeEvent::Signal() const {

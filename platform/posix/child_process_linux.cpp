@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/child_process.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 
 namespace velstro::platform {
 
-// Owns one descriptor and closes it exactly once.
+// Owns one POSIX descriptor and closes it exactly once.
 class UniqueFd {
   public:
     UniqueFd() = default;

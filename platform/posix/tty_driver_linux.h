@@ -1,8 +1,20 @@
 #pragma once
 
 #include <optional>
+#include <string>
+
+// What the Linux tty driver tells and offers beyond termios.
 
 namespace velstro::platform {
+
+// True when another program made the port exclusive (TIOCEXCL). That keeps
+// out every opener but root, so root must ask: the port is in use even when
+// our open succeeded.
+bool ExclusiveElsewhere(int fd);
+
+// True when `path` leads to /dev/ptmx, the node (5, 2) whose every open makes
+// a new pseudo-terminal.
+bool IsPseudoTerminalMultiplexer(const std::string& path);
 
 // Asks the port's driver to hand on each received byte at once
 // (ASYNC_LOW_LATENCY): a USB adapter's latency timer drops from 16 ms to 1 ms.
