@@ -1,98 +1,102 @@
 #include "gui/core/dialog.h"
 
-#include <algorithm>
+#include <memory>
 
 #include "gui/core/runtime.h"
-#include "gui/core/win_app.h"
 
 namespace velstro::gui {
 
-void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
-    if (pDX == nullptr || pDX->m_pDlgWnd == nullptr) return;
-    pDX->m_pDlgWnd->Bind(nIDC, rControl);
+namespace {
+constexpr unsigned kTimerId = 1;
+}  // namespace
+
+Dialog::Dialog(int templateId) {
+    DialogEvents& events = *this;
+    if (const DialogTemplate* dialog = FindDialogTemplate(templateId))
+        model_.emplace(*dialog, events);
 }
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* /*pParentWnd*/) : templateId_(nIDTemplate) {}
-
-CDialog::~CDialog() = default;
-
-const CRuntimeClass* CDialog::RuntimeClass() {
-    static const CRuntimeClass runtimeClass{"CDialog", CWnd::RuntimeClass()};
-    return &runtimeClass;
+void Dialog::On(int control, std::function<void()> handler) {
+    commands_[control] = std::move(handler);
 }
 
-const CRuntimeClass* CDialog::GetRuntimeClass() const {
-    return RuntimeClass();
+void Dialog::OnMenu(unsigned command, const std::string& text, std::function<void()> handler) {
+    if (!model_ || (model_->Template().style & kStyleSysMenu) == 0) return;
+    model_->AddMenuEntry({0, {}});
+    model_->AddMenuEntry({command, text});
+    menu_[command] = std::move(handler);
 }
 
-const MessageMap* CDialog::GetMessageMap() const {
-    static const MessageMap map{
-        CWnd::GetMessageMap(),
-        {Command(IDOK, &CDialog::OnOK), Command(IDCANCEL, &CDialog::OnCancel)}};
-    return &map;
+void Dialog::SetIcon(int iconId) {
+    if (model_) model_->SetIcon(FindIcon(iconId));
 }
 
-int CDialog::DoModal() {
-    const DialogTemplate* dialog = FindDialogTemplate(static_cast<int>(templateId_));
-    if (dialog == nullptr) return -1;
-    if (ProgramEnding()) return IDABORT;
+void Dialog::StartTimer(unsigned periodMs, std::function<void()> tick) {
+    if (!model_ || model_->Peer() == nullptr) return;
+    tick_ = std::move(tick);
+    model_->Peer()->SetTimer(kTimerId, periodMs);
+}
 
-    DialogModel model(*dialog, *this);
-    std::unique_ptr<DialogPeer> peer = CurrentBackend().CreateDialogWindow(model);
-    model.SetPeer(peer.get());
-    Attach(model, 0, (dialog->style & kStyleSysMenu) != 0);
-    OnInitDialog();
+int Dialog::RunModal() {
+    if (!model_) return -1;
+    if (ProgramEnding()) return kIdAbort;
+    const std::unique_ptr<DialogPeer> peer = CurrentBackend().CreateDialogWindow(*model_);
+    model_->SetPeer(peer.get());
     const int result = peer->RunModal();
-
-    // The window goes now; the members that stood for it become unbound.
-    for (CWnd* control : bound_) control->Detach();
-    bound_.clear();
-    Detach();
-    model.SetPeer(nullptr);
+    model_->SetPeer(nullptr);
+    tick_ = nullptr;
     return result;
 }
 
-bool CDialog::OnInitDialog() {
-    UpdateData(false);
-    return true;
+void Dialog::End(int result) {
+    if (model_ && model_->Peer() != nullptr) model_->Peer()->EndModal(result);
 }
 
-void CDialog::EndDialog(int result) {
-    if (Peer() != nullptr) Peer()->EndModal(result);
+std::string Dialog::Text(int id) const {
+    return model_ ? model_->GetText(id) : std::string();
 }
 
-void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
-
-void CDialog::OnOK() {
-    if (UpdateData(true)) EndDialog(IDOK);
+void Dialog::SetText(int id, const std::string& text) {
+    if (model_) model_->SetText(id, text);
 }
 
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
+void Dialog::AddItem(int id, const std::string& text) {
+    if (model_) model_->AddItem(id, text);
 }
 
-bool CDialog::UpdateData(bool saveAndValidate) {
-    CDataExchange exchange(this, saveAndValidate);
-    DoDataExchange(&exchange);
-    return true;
+int Dialog::Selection(int id) const {
+    const ControlState* control = model_ ? model_->Control(id) : nullptr;
+    return control != nullptr ? control->selection : -1;
 }
 
-void CDialog::OnUnhandledCommand(UINT id) {
-    // Commands that the dialog leaves go on to the application object.
-    if (CWinApp* app = AfxGetApp()) {
-        WindowMessage message{MessageType::kCommand, id};
-        app->RouteMessage(message);
+void Dialog::Select(int id, int index) {
+    if (model_) model_->Select(id, index);
+}
+
+void Dialog::SetRange(int id, int lower, int upper) {
+    if (model_) model_->SetRange(id, lower, upper);
+}
+
+void Dialog::SetPos(int id, int pos) {
+    if (model_) model_->SetPos(id, pos);
+}
+
+void Dialog::OnCommand(int id) {
+    auto handler = commands_.find(id);
+    if (handler != commands_.end()) {
+        handler->second();
+    } else if (id == kIdOk || id == kIdCancel) {
+        End(id);
     }
 }
 
-void CDialog::OnWindowMessage(WindowMessage& message) {
-    Dispatch(message);
+void Dialog::OnMenu(unsigned command) {
+    auto handler = menu_.find(command);
+    if (handler != menu_.end()) handler->second();
 }
 
-void CDialog::Bind(int id, CWnd& control) {
-    if (Model() == nullptr || control.IsBound() || Model()->Control(id) == nullptr) return;
-    control.Attach(*Model(), id, false);
-    bound_.push_back(&control);
+void Dialog::OnTimer(unsigned id) {
+    if (id == kTimerId && tick_) tick_();
 }
 
 }  // namespace velstro::gui

@@ -1,7 +1,5 @@
 #include "gui/core/dialog_model.h"
 
-#include "gui/core/combo_order.h"
-
 namespace velstro::gui {
 
 DialogModel::DialogModel(const DialogTemplate& dialog, DialogEvents& events)
@@ -52,23 +50,18 @@ void DialogModel::SetText(int id, const std::string& text) {
     Show(id, Change::kText);
 }
 
-int DialogModel::AddString(int id, const std::string& text) {
+void DialogModel::AddItem(int id, const std::string& text) {
     ControlState* combo = Find(id, ControlKind::kComboBox);
-    if (combo == nullptr) return -1;
-    const bool sorted = (combo->style & kComboSort) != 0;
-    return InsertString(id, sorted ? SortedInsertIndex(combo->items, text) : -1, text);
+    if (combo == nullptr) return;
+    combo->items.push_back(text);
+    Show(id, Change::kItems);
 }
 
-int DialogModel::InsertString(int id, int index, const std::string& text) {
+void DialogModel::Select(int id, int index) {
     ControlState* combo = Find(id, ControlKind::kComboBox);
-    if (combo == nullptr) return -1;
-    const int count = static_cast<int>(combo->items.size());
-    if (index > count) return -1;
-    const int at = index < 0 ? count : index;
-    combo->items.insert(combo->items.begin() + at, text);
-    if (combo->selection >= at) ++combo->selection;  // the same entry stays selected
+    if (combo == nullptr || index < -1 || index >= static_cast<int>(combo->items.size())) return;
+    combo->selection = index;
     Show(id, Change::kItems);
-    return at;
 }
 
 void DialogModel::SetRange(int id, int lower, int upper) {
@@ -95,11 +88,6 @@ void DialogModel::UserSelected(int id, int index) {
     if (combo != nullptr && index >= -1 && index < static_cast<int>(combo->items.size())) {
         combo->selection = index;
     }
-}
-
-void DialogModel::Send(MessageType type, unsigned id, std::intptr_t param) {
-    WindowMessage message{type, id, param};
-    events_.OnWindowMessage(message);
 }
 
 }  // namespace velstro::gui

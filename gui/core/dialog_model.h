@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "gui/core/resources.h"
-#include "gui/core/window_message.h"
 
-// What a dialog's window shows, kept by the framework: the window's caption
-// and each control's state. The program changes it through CWnd and the
-// controls, the user through the backend; a backend only draws it.
+// What a dialog's window shows, kept by the framework: the window's caption,
+// its system-menu entries and icon, and each control's state. The program
+// changes it through Dialog, the user through the backend; a backend only
+// draws it. UI thread only.
 
 namespace velstro::gui {
 
@@ -26,16 +26,22 @@ struct ControlState {
 // kItems: the entries, and with them the selection.
 enum class Change { kText, kItems, kRange, kPos };
 
-class DialogModel;
+// An entry the program adds to the window's system menu; command 0 is a
+// separator.
+struct MenuEntry {
+    unsigned command;
+    std::string text;
+};
 
-// The window of one dialog, made by a backend from the model's template.
-// Controls are addressed by their template id; id 0 is the window itself.
+// The window of one dialog, made by a backend from the model, which it shows
+// as it stands when the window is made. Controls are addressed by their
+// template id; id 0 is the window itself.
 class DialogPeer {
   public:
     virtual ~DialogPeer() = default;
 
     // Shows the window modally over the open dialogs and returns the code
-    // given to EndModal, or IDABORT when the program is ending.
+    // given to EndModal, or kIdAbort when the program is ending.
     virtual int RunModal() = 0;
     // Takes effect once the current handler has returned.
     virtual void EndModal(int result) = 0;
@@ -44,41 +50,21 @@ class DialogPeer {
     // control's state.
     virtual void Show(int id, Change what) = 0;
 
-    // A timer reports kTimer with its id every periodMs until it is killed
-    // or the window goes.
+    // The timer reports OnTimer(id) every periodMs until it is killed or the
+    // window goes.
     virtual void SetTimer(unsigned id, unsigned periodMs) = 0;
     virtual void KillTimer(unsigned id) = 0;
-
-    // The window's system menu; choosing an entry reports kSysCommand.
-    // Command id 0 is a separator.
-    virtual void AppendSystemMenu(unsigned commandId, const std::string& text) = 0;
-
-    virtual void SetIcon(const IconResource* icon, bool big) = 0;
-    virtual bool IsIconic() const = 0;
-
-    // Painting by the dialog itself, for its minimised window. A paint
-    // context is the windowing system's handle, 0 where it has none; where a
-    // minimised window is never drawn by the program these do nothing.
-    virtual std::uintptr_t BeginPaint() { return 0; }
-    virtual void EndPaint(std::uintptr_t /*context*/) {}
-    virtual void DrawIcon(std::uintptr_t /*context*/, int /*x*/, int /*y*/,
-                          const IconResource* /*icon*/) {}
-    // A message to the window itself, answered by the windowing system.
-    virtual std::intptr_t SendWindowMessage(unsigned /*message*/, std::uintptr_t /*wParam*/,
-                                            std::intptr_t /*lParam*/) {
-        return 0;
-    }
-    struct Size {
-        int width = 0;
-        int height = 0;
-    };
-    virtual Size ClientSize() const = 0;
 };
 
-// Receives what happens in a dialog's window.
+// What the user does in a dialog's window, as its backend reports it.
 class DialogEvents {
   public:
-    virtual void OnWindowMessage(WindowMessage& message) = 0;
+    // A push button, Enter (the default command), Esc and the close box
+    // (Cancel).
+    virtual void OnCommand(int id) = 0;
+    // One of the program's system-menu entries.
+    virtual void OnMenu(unsigned command) = 0;
+    virtual void OnTimer(unsigned id) = 0;
 
   protected:
     ~DialogEvents() = default;
@@ -92,24 +78,27 @@ class DialogModel {
     // The control's state; nullptr when the template has no control id.
     const ControlState* Control(int id) const;
     const std::string& Caption() const { return caption_; }
+    const std::vector<MenuEntry>& Menu() const { return menu_; }
+    const IconResource* Icon() const { return icon_; }
 
     // The program's side. Changes reach the window at once.
     // A combo box's text is its selected entry, empty when none.
     std::string GetText(int id) const;
     void SetText(int id, const std::string& text);
-    // The list keeps the order that the template's style asks for; -1 when
-    // there is no such list.
-    int AddString(int id, const std::string& text);
-    // At the given index (-1: at the end), whatever the style: unsorted.
-    int InsertString(int id, int index, const std::string& text);
+    // Appends to a combo box's list; the list is shown in the order given.
+    void AddItem(int id, const std::string& text);
+    // -1 selects nothing.
+    void Select(int id, int index);
     void SetRange(int id, int lower, int upper);
     void SetPos(int id, int pos);
+    // Before the window is made: the system menu and the icon are drawn once.
+    void AddMenuEntry(MenuEntry entry) { menu_.push_back(std::move(entry)); }
+    void SetIcon(const IconResource* icon) { icon_ = icon; }
 
     // The backend's side: what the user did. Nothing is shown back.
     void UserEdited(int id, const std::string& text);
     void UserSelected(int id, int index);
-    void Send(WindowMessage& message) { events_.OnWindowMessage(message); }
-    void Send(MessageType type, unsigned id, std::intptr_t param = 0);
+    DialogEvents& Events() { return events_; }
 
     void SetPeer(DialogPeer* peer) { peer_ = peer; }
     DialogPeer* Peer() const { return peer_; }
@@ -122,6 +111,8 @@ class DialogModel {
     DialogEvents& events_;
     DialogPeer* peer_ = nullptr;
     std::string caption_;
+    std::vector<MenuEntry> menu_;
+    const IconResource* icon_ = nullptr;
     std::map<int, ControlState> controls_;
 };
 

@@ -6,41 +6,37 @@
 
 #include "gui/core/executable_title.h"
 #include "gui/core/runtime.h"
-#include "gui/core/thread.h"
-#include "gui/core/win_app.h"
+#include "gui/core/worker.h"
 #include "platform/mutex.h"
 
 namespace velstro::gui {
 
 namespace {
 
-// The answer a worker waits for; shared, because the UI side may answer
+// The dismissal a worker waits for; shared, because the UI side may answer
 // after the worker has stopped waiting or before it starts.
 class PendingAnswer {
   public:
-    void Set(int answer) {
+    void Set() {
         {
             platform::MutexLock lock(mutex_);
-            answer_ = answer;
             answered_ = true;
         }
         changed_.NotifyAll();
     }
-    int Wait() {
+    void Wait() {
         platform::MutexLock lock(mutex_);
         while (!answered_) changed_.Wait(mutex_);
-        return answer_;
     }
 
   private:
     platform::Mutex mutex_;
     platform::CondVar changed_;
     bool answered_ GUARDED_BY(mutex_) = false;
-    int answer_ GUARDED_BY(mutex_) = 0;
 };
 
 // The workers whose boxes are open (or on their way to the UI thread), one
-// entry per box; 0 for a thread that AfxBeginThread did not start.
+// entry per box; 0 for a thread that StartWorker did not start.
 class OpenWorkerBoxes {
   public:
     void Add(std::uint64_t worker) {
@@ -78,21 +74,21 @@ void BringWorkerBoxesToFront() {
     CurrentBackend().RaiseWorkerBoxes();
 }
 
-int AfxMessageBox(const std::string& text, UINT type, UINT /*helpId*/) {
-    const CWinApp* app = AfxGetApp();
-    MessageBoxRequest request{text, app != nullptr ? app->AppTitle() : ExecutableTitle(), type};
-    if (OnUiThread()) return CurrentBackend().RunMessageBox(request);
-
+void ShowMessage(const std::string& text, BoxIcon icon) {
+    MessageBoxRequest request{text, ExecutableTitle(), icon};
+    if (OnUiThread()) {
+        CurrentBackend().RunMessageBox(request);
+        return;
+    }
     auto answer = std::make_shared<PendingAnswer>();
     const std::uint64_t worker = CurrentWorker();
     OpenBoxes().Add(worker);
     PostToUiThread([request, answer] {
         if (ProgramEnding()) return;  // never answered: the caller ends with the program
-        CurrentBackend().ShowMessageBox(request, [answer](int id) { answer->Set(id); });
+        CurrentBackend().ShowMessageBox(request, [answer] { answer->Set(); });
     });
-    const int id = answer->Wait();
+    answer->Wait();
     OpenBoxes().Remove(worker);
-    return id;
 }
 
 }  // namespace velstro::gui

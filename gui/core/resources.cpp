@@ -41,7 +41,7 @@ int DefaultCommandId(const DialogTemplate& dialog) {
             return control.id;
         }
     }
-    return 1;  // IDOK
+    return kIdOk;
 }
 
 }  // namespace velstro::gui

@@ -7,7 +7,6 @@
 
 #include "gui/core/file_dialog.h"
 #include "gui/core/runtime.h"
-#include "gui/core/win_types.h"
 #include "gui/gtk/gtk_dialog_window.h"
 
 namespace velstro::gui::gtk {
@@ -247,7 +246,7 @@ void GtkBackend::EndAllModalLoops() {
 GtkWidget* GtkBackend::NewMessageBox(const MessageBoxRequest& request, GtkWindow* parent,
                                      bool destroyWithParent) const {
     const GtkMessageType icon =
-        request.Icon() == BoxIcon::kInformation ? GTK_MESSAGE_INFO : GTK_MESSAGE_WARNING;
+        request.icon == BoxIcon::kInformation ? GTK_MESSAGE_INFO : GTK_MESSAGE_WARNING;
     GtkWidget* box = gtk_message_dialog_new(
         parent, destroyWithParent ? GTK_DIALOG_DESTROY_WITH_PARENT : GtkDialogFlags{}, icon,
         GTK_BUTTONS_OK, "%s", request.text.c_str());
@@ -270,18 +269,17 @@ GtkWidget* GtkBackend::NewMessageBox(const MessageBoxRequest& request, GtkWindow
     return box;
 }
 
-int GtkBackend::RunMessageBox(const MessageBoxRequest& request) {
+void GtkBackend::RunMessageBox(const MessageBoxRequest& request) {
     TopLevelRef box(NewMessageBox(request, TopWindow(), true));
     gtk_window_set_modal(GTK_WINDOW(box.get()), TRUE);
     MainLoopRef loop(g_main_loop_new(nullptr, FALSE));
-    // OK, Enter, Esc and the close box all end the box with IDOK.
+    // OK, Enter, Esc and the close box all end the box.
     g_signal_connect_swapped(box.get(), "response", G_CALLBACK(g_main_loop_quit), loop.get());
     gtk_widget_show_all(box.get());
     RunModalLoop(GTK_WINDOW(box.get()), loop.get());
-    return ProgramEnding() ? IDABORT : IDOK;
 }
 
-void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) {
+void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) {
     // Not destroyed with the dialog under it: the worker waits for an answer
     // even when the user has left that dialog meanwhile.
     TopLevelRef held(NewMessageBox(request, TopWindow(), false));
@@ -295,7 +293,7 @@ void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<
 
     struct Pending {
         GtkBackend* backend;
-        std::function<void(int)> done;
+        std::function<void()> done;
     };
     auto pending = std::make_unique<Pending>(Pending{this, std::move(done)});
     // Every way out (OK, Enter, Esc, the close box) is a response; the box
@@ -305,7 +303,7 @@ void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<
             auto* answer = static_cast<Pending*>(data);
             auto answerCaller = std::move(answer->done);
             answer->backend->workerBoxes_.erase(widget);  // frees answer
-            answerCaller(IDOK);
+            answerCaller();
         }),
         pending.release(),
         +[](gpointer data, GClosure*) { std::unique_ptr<Pending>(static_cast<Pending*>(data)); },
@@ -329,7 +327,7 @@ void GtkBackend::RaiseWorkerBoxes() {
     for (const auto& [box, held] : workerBoxes_) gtk_window_present(GTK_WINDOW(box));
 }
 
-std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& request) {
+std::optional<std::string> GtkBackend::RunFileDialog(const std::vector<FileFilter>& filters) {
     // The choice comes back under a response of our own, not an "accept"
     // one: on an accept response the chooser adds the file to the user's
     // recently-used list, and the program writes nothing to disk. (Turning
@@ -344,7 +342,7 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
     gtk_window_set_modal(window, TRUE);
     OfferWindowFunctions(chooser.get(), kResizableDialog);
     FitOnScreen(window);
-    for (const FileFilter& entry : request.filters) {
+    for (const FileFilter& entry : filters) {
         gtk_file_chooser_add_filter(files, NewFileFilter(entry));
     }
     // The dialog opens in the working folder, where a name typed without a
@@ -380,11 +378,6 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
         }
         return std::string(name.get());
     }
-}
-
-int GtkBackend::SystemMetric(int index) const {
-    // The large icon is the 32-pixel picture, as GTK's dialog icons use.
-    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
 }
 
 void GtkBackend::WakeUiThread() {

@@ -37,14 +37,13 @@ class GtkBackend : public Backend {
     ~GtkBackend() override;
 
     std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
-    int RunMessageBox(const MessageBoxRequest& request) override;
-    void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
-    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
+    void RunMessageBox(const MessageBoxRequest& request) override;
+    void ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) override;
+    std::optional<std::string> RunFileDialog(const std::vector<FileFilter>& filters) override;
     void EndAllModalLoops() override;
     void RaiseWorkerBoxes() override;
     void WatchDescriptor(int descriptor, std::function<void()> ready) override;
     void WakeUiThread() override;
-    int SystemMetric(int index) const override;
 
     // For the dialog windows.
     BaseUnits UnitsFor(const DialogTemplate& dialog);

@@ -27,10 +27,6 @@ class GtkDialogWindow final : public DialogPeer {
     void Show(int id, Change what) override;
     void SetTimer(unsigned id, unsigned periodMs) override;
     void KillTimer(unsigned id) override;
-    void AppendSystemMenu(unsigned commandId, const std::string& text) override;
-    void SetIcon(const IconResource* icon, bool big) override;
-    bool IsIconic() const override;
-    Size ClientSize() const override;
 
   private:
     struct Control {
@@ -46,7 +42,8 @@ class GtkDialogWindow final : public DialogPeer {
     };
 
     GtkWidget* MakeControl(const ControlTemplate& control);
-    void Send(MessageType type, unsigned id) { model_.Send(type, id); }
+    void AppendMenuEntry(unsigned command, const std::string& text);
+    void ShowIcon(const IconResource* icon);
     void PopUpSystemMenu(const GdkEvent* event);
     void MoveFocus(bool forward);
     void ShowProgress(Control& control, const ControlState& state);
@@ -55,7 +52,6 @@ class GtkDialogWindow final : public DialogPeer {
     static gboolean OnKeyFirst(GtkWidget*, GdkEventKey* key, gpointer self);
     static gboolean OnKeyLast(GtkWidget*, GdkEventKey* key, gpointer self);
     static gboolean OnButton(GtkWidget*, GdkEventButton* button, gpointer self);
-    static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self);
     static gboolean OnTimer(gpointer timer);
     static void OnEdited(GtkEditable* edit, gpointer self);
     static void OnSelected(GtkComboBox* combo, gpointer self);

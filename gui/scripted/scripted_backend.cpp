@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "gui/core/runtime.h"
-#include "gui/core/win_types.h"
 
 namespace velstro::gui::scripted {
 
@@ -47,12 +46,6 @@ ScriptedBackend& ScriptedBackend::Tick(int times) {
 ScriptedBackend& ScriptedBackend::ChooseSystemMenu(unsigned commandId) {
     return Queue(ScriptStep::Kind::kSystemMenu, static_cast<int>(commandId));
 }
-ScriptedBackend& ScriptedBackend::Minimise(int width, int height) {
-    return Queue(ScriptStep::Kind::kMinimise, width, std::to_string(height));
-}
-int ScriptedBackend::SystemMetric(int index) const {
-    return index == SM_CXICON || index == SM_CYICON ? iconSize : 0;
-}
 ScriptedBackend& ScriptedBackend::DismissBox() {
     return Queue(ScriptStep::Kind::kDismissBox);
 }
@@ -76,25 +69,23 @@ std::unique_ptr<DialogPeer> ScriptedBackend::CreateDialogWindow(DialogModel& mod
     return std::make_unique<ScriptedDialog>(*this, model);
 }
 
-int ScriptedBackend::RunMessageBox(const MessageBoxRequest& request) {
-    boxes_.push_back({request.text, request.caption, request.type, true});
+void ScriptedBackend::RunMessageBox(const MessageBoxRequest& request) {
+    boxes_.push_back({request.text, request.caption, request.icon, true});
     ScriptStep step;
     while (NextStep(step, "message box \"" + request.text + "\"")) {
         if (PerformCommonStep(step)) continue;
-        if (step.kind == ScriptStep::Kind::kDismissBox) return IDOK;
+        if (step.kind == ScriptStep::Kind::kDismissBox) return;
         Fault("a step for a dialog came while the message box \"" + request.text + "\" was open");
     }
-    return IDABORT;
 }
 
-void ScriptedBackend::ShowMessageBox(const MessageBoxRequest& request,
-                                     std::function<void(int)> done) {
-    boxes_.push_back({request.text, request.caption, request.type, false});
+void ScriptedBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) {
+    boxes_.push_back({request.text, request.caption, request.icon, false});
     workerBoxes_.push_back(std::move(done));
 }
 
-std::optional<std::string> ScriptedBackend::RunFileDialog(const FileDialogRequest& request) {
-    fileDialogs_.push_back(request);
+std::optional<std::string> ScriptedBackend::RunFileDialog(const std::vector<FileFilter>& filters) {
+    fileDialogs_.push_back(filters);
     ScriptStep step;
     while (NextStep(step, "file dialog")) {
         if (PerformCommonStep(step)) continue;
@@ -105,13 +96,9 @@ std::optional<std::string> ScriptedBackend::RunFileDialog(const FileDialogReques
     return std::nullopt;
 }
 
-bool ScriptedBackend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    workers_.push_back({proc, param, priority});
+bool ScriptedBackend::StartWorker(std::function<void()> body) {
+    workers_.push_back(std::move(body));
     return true;
-}
-
-void ScriptedBackend::EndAllModalLoops() {
-    // Each loop looks at ProgramEnding() before its next step.
 }
 
 void ScriptedBackend::WakeUiThread() {
@@ -172,7 +159,7 @@ bool ScriptedBackend::PerformCommonStep(const ScriptStep& step) {
             }
             auto done = std::move(workerBoxes_.front());
             workerBoxes_.pop_front();
-            done(IDOK);
+            done();
             return true;
         }
         default:

@@ -16,14 +16,8 @@ namespace velstro::gui::scripted {
 struct ShownBox {
     std::string text;
     std::string caption;
-    unsigned type;
+    BoxIcon icon;
     bool modal;  // shown by a call on the UI thread
-};
-
-struct StartedWorker {
-    unsigned int (*proc)(void*);
-    void* param;
-    int priority;
 };
 
 // A backend for tests: the test queues user actions before it opens a
@@ -50,32 +44,28 @@ class ScriptedBackend : public Backend {
     ScriptedBackend& CancelFileDialog();
     ScriptedBackend& AwaitPosted();
     ScriptedBackend& Inspect(std::function<void()> look);
-    // The dialog is minimised, its client area width x height pixels, and
-    // the window asks it to paint.
-    ScriptedBackend& Minimise(int width, int height);
     bool ScriptDone() const { return script_.empty(); }
 
     // --- What happened ---
     std::function<void(const std::string&)> onFault;
     const std::vector<ShownBox>& Boxes() const { return boxes_; }
-    const std::vector<FileDialogRequest>& FileDialogs() const { return fileDialogs_; }
-    const std::vector<StartedWorker>& Workers() const { return workers_; }
+    // The filters of each file dialog shown.
+    const std::vector<std::vector<FileFilter>>& FileDialogs() const { return fileDialogs_; }
+    // The bodies of the workers started; none has run.
+    const std::vector<std::function<void()>>& Workers() const { return workers_; }
     const std::vector<int>& DialogsOpened() const { return dialogsOpened_; }
     // The innermost open dialog, or nullptr.
     ScriptedDialog* TopDialog() const { return open_.empty() ? nullptr : open_.back(); }
     int PendingWorkerBoxes() const { return static_cast<int>(workerBoxes_.size()); }
-    // The size of a large icon that SystemMetric reports.
-    int iconSize = 32;
 
     // --- Backend ---
     std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
-    int RunMessageBox(const MessageBoxRequest& request) override;
-    void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
-    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
-    bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
-    void EndAllModalLoops() override;
+    void RunMessageBox(const MessageBoxRequest& request) override;
+    void ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) override;
+    std::optional<std::string> RunFileDialog(const std::vector<FileFilter>& filters) override;
+    bool StartWorker(std::function<void()> body) override;
+    void EndAllModalLoops() override {}  // each loop looks at ProgramEnding() before a step
     void WakeUiThread() override;
-    int SystemMetric(int index) const override;
 
   private:
     friend class ScriptedDialog;
@@ -94,11 +84,11 @@ class ScriptedBackend : public Backend {
 
     std::deque<ScriptStep> script_;
     std::vector<ShownBox> boxes_;
-    std::vector<FileDialogRequest> fileDialogs_;
-    std::vector<StartedWorker> workers_;
+    std::vector<std::vector<FileFilter>> fileDialogs_;
+    std::vector<std::function<void()>> workers_;
     std::vector<int> dialogsOpened_;
     std::vector<ScriptedDialog*> open_;
-    std::deque<std::function<void(int)>> workerBoxes_;
+    std::deque<std::function<void()>> workerBoxes_;
     int postsRun_ = 0;      // tasks run from the dispatcher so far
     int postsAwaited_ = 0;  // postsRun_ when the last AwaitPosted ended
     bool faulted_ = false;

@@ -1,8 +1,5 @@
 #include "gui/scripted/scripted_dialog.h"
 
-#include <cstdlib>
-
-#include "gui/core/win_types.h"
 #include "gui/scripted/scripted_backend.h"
 
 namespace velstro::gui::scripted {
@@ -24,7 +21,7 @@ int ScriptedDialog::RunModal() {
         std::string fault;
         if (!Perform(step, fault)) backend_.Fault(fault + " in " + where);
     }
-    return ended_ ? result_ : IDABORT;
+    return ended_ ? result_ : kIdAbort;
 }
 
 bool ScriptedDialog::Perform(const ScriptStep& step, std::string& fault) {
@@ -38,16 +35,14 @@ bool ScriptedDialog::Perform(const ScriptStep& step, std::string& fault) {
     switch (step.kind) {
         case Kind::kClick:
             if (!has(ControlKind::kPushButton)) return false;
-            model_.Send(MessageType::kCommand, static_cast<unsigned>(step.id));
+            model_.Events().OnCommand(step.id);
             return true;
         case Kind::kEnter:
-            model_.Send(MessageType::kCommand, static_cast<unsigned>(DefaultCommandId(Template())));
+            model_.Events().OnCommand(DefaultCommandId(Template()));
             return true;
         case Kind::kEscape:
-            model_.Send(MessageType::kCommand, IDCANCEL);
-            return true;
         case Kind::kCloseBox:
-            model_.Send(MessageType::kSysCommand, SC_CLOSE);
+            model_.Events().OnCommand(kIdCancel);
             return true;
         case Kind::kType:
             if (!has(ControlKind::kEdit)) return false;
@@ -69,19 +64,14 @@ bool ScriptedDialog::Perform(const ScriptStep& step, std::string& fault) {
             // Copied: a handler may set or kill timers.
             const auto running = timers_;
             for (const auto& [id, period] : running) {
-                if (!ended_) model_.Send(MessageType::kTimer, id);
+                if (!ended_) model_.Events().OnTimer(id);
             }
             return true;
         }
-        case Kind::kMinimise:
-            iconic_ = true;
-            client_ = {step.id, std::atoi(step.text.c_str())};
-            model_.Send(MessageType::kPaint, 0);
-            return true;
         case Kind::kSystemMenu:
-            for (const MenuEntry& entry : systemMenu_) {
-                if (!entry.separator && entry.commandId == static_cast<unsigned>(step.id)) {
-                    model_.Send(MessageType::kSysCommand, entry.commandId);
+            for (const MenuEntry& entry : model_.Menu()) {
+                if (entry.command != 0 && entry.command == static_cast<unsigned>(step.id)) {
+                    model_.Events().OnMenu(entry.command);
                     return true;
                 }
             }
@@ -120,28 +110,6 @@ const ControlState& ScriptedDialog::Control(int id) const {
     static const ControlState none;
     const ControlState* control = model_.Control(id);
     return control != nullptr ? *control : none;
-}
-
-std::uintptr_t ScriptedDialog::BeginPaint() {
-    const std::uintptr_t context = nextContext_++;
-    painting_.push_back("begin " + std::to_string(context));
-    return context;
-}
-
-void ScriptedDialog::EndPaint(std::uintptr_t context) {
-    painting_.push_back("end " + std::to_string(context));
-}
-
-void ScriptedDialog::DrawIcon(std::uintptr_t context, int x, int y, const IconResource* icon) {
-    painting_.push_back("icon " + std::to_string(context) + " " + std::to_string(x) + " " +
-                        std::to_string(y) + " " + std::to_string(icon != nullptr ? icon->id : 0));
-}
-
-std::intptr_t ScriptedDialog::SendWindowMessage(unsigned message, std::uintptr_t wParam,
-                                                std::intptr_t lParam) {
-    painting_.push_back("message " + std::to_string(message) + " " + std::to_string(wParam) + " " +
-                        std::to_string(lParam));
-    return 0;
 }
 
 }  // namespace velstro::gui::scripted
