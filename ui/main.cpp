@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/upload_job.h"
-#include "gui/core/native_backend.h"
+#include "gui/core/backend.h"
 #include "gui/core/runtime.h"
 #include "platform/end_signals.h"
 #include "platform/process_start.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/dialog_model.h"
+#include "gui/core/dialog.h"
 #include "gui/core/resources.h"
 #include "gui/core/ui_dispatcher.h"
 
@@ -41,8 +41,8 @@ class Backend {
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
-    // The window of the model's template, showing the model.
-    virtual std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) = 0;
+    // The window of the dialog's template, showing its state.
+    virtual std::unique_ptr<DialogWindow> CreateDialogWindow(Dialog& dialog) = 0;
 
     // Shows a box modally over the open dialogs; returns once it is dismissed.
     virtual void RunMessageBox(const MessageBoxRequest& request) = 0;
@@ -78,5 +78,10 @@ class Backend {
   private:
     UiDispatcher dispatcher_;
 };
+
+// The backend of the windowing system this build is for; the build links
+// the one library that defines it. Takes the toolkit's own command-line
+// options out of argc and argv. nullptr when no display can be opened.
+std::unique_ptr<Backend> CreateNativeBackend(int& argc, char**& argv);
 
 }  // namespace velstro::gui

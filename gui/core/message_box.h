@@ -7,6 +7,10 @@
 
 namespace velstro::gui {
 
+// The running executable's file name without folder and extension: the
+// caption of every box.
+std::string ExecutableTitle();
+
 // Shows text in a box with an OK button, captioned with the program's name,
 // and returns when the user has dismissed it. May be called from any
 // thread: on the UI thread the box is modal over the open dialogs; from

@@ -199,8 +199,8 @@ GtkBackend::~GtkBackend() {
     }
 }
 
-std::unique_ptr<DialogPeer> GtkBackend::CreateDialogWindow(DialogModel& model) {
-    return std::make_unique<GtkDialogWindow>(*this, model);
+std::unique_ptr<DialogWindow> GtkBackend::CreateDialogWindow(Dialog& dialog) {
+    return std::make_unique<GtkDialogWindow>(*this, dialog);
 }
 
 BaseUnits GtkBackend::UnitsFor(const DialogTemplate& dialog) {
@@ -216,7 +216,6 @@ BaseUnits GtkBackend::UnitsFor(const DialogTemplate& dialog) {
 
 void GtkBackend::InstallStyle(const DialogTemplate& dialog, const std::string& family,
                               int pixelSize) {
-    if (!styled_.insert(dialog.id).second) return;
     const std::string name = ".velstro-dialog-" + std::to_string(dialog.id);
     const std::string css = name + ", " + name + " * { font-family: \"" + family +
                             "\"; font-size: " + std::to_string(pixelSize) + "px; }";
@@ -391,3 +390,11 @@ gboolean GtkBackend::RunPostedThunk(gpointer self) {
 }
 
 }  // namespace velstro::gui::gtk
+
+std::unique_ptr<velstro::gui::Backend> velstro::gui::CreateNativeBackend(int& argc, char**& argv) {
+    // Toolkit settings that a file dialog would otherwise write (last folder,
+    // window size) stay in memory: the program keeps nothing between runs.
+    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+    if (!gtk_init_check(&argc, &argv)) return nullptr;
+    return std::make_unique<gtk::GtkBackend>();
+}

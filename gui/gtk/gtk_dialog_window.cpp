@@ -34,31 +34,30 @@ void SetLabel(GtkWidget* label, const ControlTemplate& control, const std::strin
 
 }  // namespace
 
-GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, DialogModel& model)
+GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, Dialog& dialog)
     : backend_(backend),
-      model_(model),
-      template_(model.Template()),
-      units_(backend.UnitsFor(model.Template())),
+      dialog_(dialog),
+      template_(dialog.Template()),
+      units_(backend.UnitsFor(dialog.Template())),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       loop_(g_main_loop_new(nullptr, FALSE)) {
-    const DialogTemplate& dialog = template_;
     GtkWindow* window = GTK_WINDOW(window_.get());
-    gtk_window_set_title(window, Displayable(model.Caption()).c_str());
+    gtk_window_set_title(window, Displayable(dialog.Caption()).c_str());
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // The window manager offers the boxes that the template asks for and no
     // others; the dialog's size is fixed.
-    OfferWindowFunctions(window_.get(), {(dialog.style & kStyleMinimizeBox) != 0,
-                                         (dialog.style & kStyleMaximizeBox) != 0, false});
+    OfferWindowFunctions(window_.get(), {(template_.style & kStyleMinimizeBox) != 0,
+                                         (template_.style & kStyleMaximizeBox) != 0, false});
     GtkStyleContext* style = gtk_widget_get_style_context(window_.get());
     gtk_style_context_add_class(style, "velstro-dialog");
-    gtk_style_context_add_class(style, ("velstro-dialog-" + std::to_string(dialog.id)).c_str());
+    gtk_style_context_add_class(style, ("velstro-dialog-" + std::to_string(template_.id)).c_str());
 
     GtkWidget* layout = gtk_fixed_new();
-    gtk_widget_set_size_request(layout, units_.X(dialog.cx), units_.Y(dialog.cy));
+    gtk_widget_set_size_request(layout, units_.X(template_.cx), units_.Y(template_.cy));
     gtk_container_add(GTK_CONTAINER(window), layout);
 
-    for (const ControlTemplate& control : dialog.controls) {
+    for (const ControlTemplate& control : template_.controls) {
         GtkWidget* widget = MakeControl(control);
         gtk_fixed_put(GTK_FIXED(layout), widget, units_.X(control.x), units_.Y(control.y));
         if ((control.style & kStyleTabStop) != 0) tabOrder_.push_back(widget);
@@ -69,15 +68,15 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, DialogModel& model)
         }
     }
 
-    if ((dialog.style & kStyleSysMenu) != 0) {
+    if ((template_.style & kStyleSysMenu) != 0) {
         menu_ = gtk_menu_new();
         gtk_menu_attach_to_widget(GTK_MENU(menu_), window_.get(), nullptr);
         // The menu stands in for the window's system menu, whose first
         // entries are the window's own.
         AppendMenuEntry(kCloseEntry, "&Close");
-        for (const MenuEntry& entry : model.Menu()) AppendMenuEntry(entry.command, entry.text);
+        for (const MenuEntry& entry : dialog.Menu()) AppendMenuEntry(entry.command, entry.text);
     }
-    ShowIcon(model.Icon());
+    ShowIcon(dialog.Icon());
     // What the program set before the window was made.
     for (const auto& [id, control] : controls_) {
         const ControlKind kind = control.source->kind;
@@ -110,7 +109,7 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
             g_object_set_data(G_OBJECT(widget), kCommandKey, GINT_TO_POINTER(control.id));
             g_signal_connect(
                 widget, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
-                    static_cast<GtkDialogWindow*>(self)->model_.Events().OnCommand(
+                    static_cast<GtkDialogWindow*>(self)->dialog_.Command(
                         GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kCommandKey)));
                 }),
                 this);
@@ -121,12 +120,11 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
             gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
             gtk_entry_set_text(GTK_ENTRY(widget), Displayable(text).c_str());
             changed = g_signal_connect(widget, "changed", G_CALLBACK(OnEdited), this);
-            g_signal_connect(
-                widget, "activate", G_CALLBACK(+[](GtkEntry*, gpointer self) {
-                    auto* window = static_cast<GtkDialogWindow*>(self);
-                    window->model_.Events().OnCommand(DefaultCommandId(window->template_));
-                }),
-                this);
+            g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkEntry*, gpointer self) {
+                                 auto* window = static_cast<GtkDialogWindow*>(self);
+                                 window->dialog_.Command(DefaultCommandId(window->template_));
+                             }),
+                             this);
             break;
         case ControlKind::kStatic:
             widget = gtk_label_new(nullptr);
@@ -208,11 +206,11 @@ void GtkDialogWindow::EndModal(int result) {
 
 void GtkDialogWindow::Show(int id, Change what) {
     if (id == 0) {
-        gtk_window_set_title(GTK_WINDOW(window_.get()), Displayable(model_.Caption()).c_str());
+        gtk_window_set_title(GTK_WINDOW(window_.get()), Displayable(dialog_.Caption()).c_str());
         return;
     }
     auto found = controls_.find(id);
-    const ControlState* state = model_.Control(id);
+    const ControlState* state = dialog_.Control(id);
     if (found == controls_.end() || state == nullptr) return;
     Control& control = found->second;
     GtkWidget* widget = control.widget;
@@ -247,13 +245,13 @@ void GtkDialogWindow::Show(int id, Change what) {
 void GtkDialogWindow::OnEdited(GtkEditable* edit, gpointer self) {
     auto* window = static_cast<GtkDialogWindow*>(self);
     const auto id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(edit), kControlKey));
-    window->model_.UserEdited(id, gtk_entry_get_text(GTK_ENTRY(edit)));
+    window->dialog_.UserEdited(id, gtk_entry_get_text(GTK_ENTRY(edit)));
 }
 
 void GtkDialogWindow::OnSelected(GtkComboBox* combo, gpointer self) {
     auto* window = static_cast<GtkDialogWindow*>(self);
     const auto id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(combo), kControlKey));
-    window->model_.UserSelected(id, gtk_combo_box_get_active(combo));
+    window->dialog_.UserSelected(id, gtk_combo_box_get_active(combo));
 }
 
 void GtkDialogWindow::ShowProgress(Control& control, const ControlState& state) {
@@ -275,13 +273,9 @@ void GtkDialogWindow::SetTimer(unsigned id, unsigned periodMs) {
     timers_[id] = std::move(timer);
 }
 
-void GtkDialogWindow::KillTimer(unsigned id) {
-    timers_.erase(id);
-}
-
 gboolean GtkDialogWindow::OnTimer(gpointer data) {
     auto* timer = static_cast<Timer*>(data);
-    timer->window->model_.Events().OnTimer(timer->id);
+    timer->window->dialog_.Tick(timer->id);
     return G_SOURCE_CONTINUE;
 }
 
@@ -295,14 +289,13 @@ void GtkDialogWindow::AppendMenuEntry(unsigned command, const std::string& text)
     GtkWidget* item = gtk_menu_item_new_with_mnemonic(ToGtkMnemonic(Displayable(text)).c_str());
     g_object_set_data(G_OBJECT(item), kCommandKey, GUINT_TO_POINTER(command));
     g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* entry, gpointer self) {
-                         DialogEvents& events =
-                             static_cast<GtkDialogWindow*>(self)->model_.Events();
+                         Dialog& dialog = static_cast<GtkDialogWindow*>(self)->dialog_;
                          const unsigned chosen =
                              GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(entry), kCommandKey));
                          if (chosen == kCloseEntry) {
-                             events.OnCommand(kIdCancel);
+                             dialog.Command(kIdCancel);
                          } else {
-                             events.OnMenu(chosen);
+                             dialog.MenuChosen(chosen);
                          }
                      }),
                      this);
@@ -350,7 +343,7 @@ void GtkDialogWindow::MoveFocus(bool forward) {
 
 gboolean GtkDialogWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     // The close box is Cancel: the dialog decides.
-    static_cast<GtkDialogWindow*>(self)->model_.Events().OnCommand(kIdCancel);
+    static_cast<GtkDialogWindow*>(self)->dialog_.Command(kIdCancel);
     return TRUE;
 }
 
@@ -366,7 +359,7 @@ gboolean GtkDialogWindow::OnKeyFirst(GtkWidget*, GdkEventKey* key, gpointer self
             window->PopUpSystemMenu(nullptr);
             return TRUE;
         case GDK_KEY_Escape:
-            window->model_.Events().OnCommand(kIdCancel);
+            window->dialog_.Command(kIdCancel);
             return TRUE;
         case GDK_KEY_Tab:
         case GDK_KEY_ISO_Left_Tab:
@@ -385,7 +378,7 @@ gboolean GtkDialogWindow::OnKeyLast(GtkWidget*, GdkEventKey* key, gpointer self)
         return FALSE;
     }
     auto* window = static_cast<GtkDialogWindow*>(self);
-    window->model_.Events().OnCommand(DefaultCommandId(window->template_));
+    window->dialog_.Command(DefaultCommandId(window->template_));
     return TRUE;
 }
 

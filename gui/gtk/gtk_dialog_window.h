@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gui/core/backend.h"
-#include "gui/core/dialog_model.h"
+#include "gui/core/dialog.h"
 #include "gui/gtk/dialog_units.h"
 #include "gui/gtk/gtk_holders.h"
 
@@ -17,22 +17,21 @@ class GtkBackend;
 
 // A dialog's window on GTK: a fixed layout with the template's controls at
 // their positions and sizes in pixels of the template's dialog units.
-class GtkDialogWindow final : public DialogPeer {
+class GtkDialogWindow final : public DialogWindow {
   public:
-    GtkDialogWindow(GtkBackend& backend, DialogModel& model);
+    GtkDialogWindow(GtkBackend& backend, Dialog& dialog);
     ~GtkDialogWindow() override;
 
     int RunModal() override;
     void EndModal(int result) override;
     void Show(int id, Change what) override;
     void SetTimer(unsigned id, unsigned periodMs) override;
-    void KillTimer(unsigned id) override;
 
   private:
     struct Control {
         const ControlTemplate* source;
         GtkWidget* widget;   // owned by the layout
-        gulong changed = 0;  // the handler that tells the model of the user's changes
+        gulong changed = 0;  // the handler that tells the dialog of the user's changes
         int shownFilled = -1, shownWidth = -1;  // what the bar shows, in pixels
     };
     struct Timer {
@@ -57,7 +56,7 @@ class GtkDialogWindow final : public DialogPeer {
     static void OnSelected(GtkComboBox* combo, gpointer self);
 
     GtkBackend& backend_;
-    DialogModel& model_;
+    Dialog& dialog_;
     const DialogTemplate& template_;
     BaseUnits units_;
     TopLevelRef window_;

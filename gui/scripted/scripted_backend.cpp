@@ -12,61 +12,19 @@ namespace {
 constexpr auto kPostWait = std::chrono::seconds(10);
 }  // namespace
 
-ScriptedBackend::ScriptedBackend() = default;
-ScriptedBackend::~ScriptedBackend() = default;
-
-ScriptedBackend& ScriptedBackend::Queue(ScriptStep::Kind kind, int id, std::string text,
+ScriptedBackend& ScriptedBackend::Queue(Kind kind, int id, std::string text,
                                         std::function<void()> look) {
     script_.push_back(ScriptStep{kind, id, std::move(text), std::move(look)});
     return *this;
 }
 
-ScriptedBackend& ScriptedBackend::Click(int id) {
-    return Queue(ScriptStep::Kind::kClick, id);
-}
-ScriptedBackend& ScriptedBackend::PressEnter() {
-    return Queue(ScriptStep::Kind::kEnter);
-}
-ScriptedBackend& ScriptedBackend::PressEscape() {
-    return Queue(ScriptStep::Kind::kEscape);
-}
-ScriptedBackend& ScriptedBackend::CloseBox() {
-    return Queue(ScriptStep::Kind::kCloseBox);
-}
-ScriptedBackend& ScriptedBackend::Type(int id, std::string text) {
-    return Queue(ScriptStep::Kind::kType, id, std::move(text));
-}
-ScriptedBackend& ScriptedBackend::Select(int id, std::string text) {
-    return Queue(ScriptStep::Kind::kSelect, id, std::move(text));
-}
 ScriptedBackend& ScriptedBackend::Tick(int times) {
-    for (int i = 0; i < times; ++i) Queue(ScriptStep::Kind::kTick);
+    for (int i = 0; i < times; ++i) Queue(Kind::kTick);
     return *this;
 }
-ScriptedBackend& ScriptedBackend::ChooseSystemMenu(unsigned commandId) {
-    return Queue(ScriptStep::Kind::kSystemMenu, static_cast<int>(commandId));
-}
-ScriptedBackend& ScriptedBackend::DismissBox() {
-    return Queue(ScriptStep::Kind::kDismissBox);
-}
-ScriptedBackend& ScriptedBackend::DismissWorkerBox() {
-    return Queue(ScriptStep::Kind::kDismissWorkerBox);
-}
-ScriptedBackend& ScriptedBackend::ChooseFile(std::string path) {
-    return Queue(ScriptStep::Kind::kChooseFile, 0, std::move(path));
-}
-ScriptedBackend& ScriptedBackend::CancelFileDialog() {
-    return Queue(ScriptStep::Kind::kCancelFile);
-}
-ScriptedBackend& ScriptedBackend::AwaitPosted() {
-    return Queue(ScriptStep::Kind::kAwaitPosted);
-}
-ScriptedBackend& ScriptedBackend::Inspect(std::function<void()> look) {
-    return Queue(ScriptStep::Kind::kInspect, 0, {}, std::move(look));
-}
 
-std::unique_ptr<DialogPeer> ScriptedBackend::CreateDialogWindow(DialogModel& model) {
-    return std::make_unique<ScriptedDialog>(*this, model);
+std::unique_ptr<DialogWindow> ScriptedBackend::CreateDialogWindow(Dialog& dialog) {
+    return std::make_unique<ScriptedDialog>(*this, dialog);
 }
 
 void ScriptedBackend::RunMessageBox(const MessageBoxRequest& request) {
@@ -173,7 +131,7 @@ void ScriptedBackend::Fault(const std::string& what) {
 }
 
 void ScriptedBackend::Opened(ScriptedDialog& dialog) {
-    dialogsOpened_.push_back(dialog.Template().id);
+    dialogsOpened_.push_back(dialog.State().Template().id);
     open_.push_back(&dialog);
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/core/backend.h"
@@ -26,24 +27,33 @@ struct ShownBox {
 // open) is a fault: reported through onFault, and every loop then ends.
 class ScriptedBackend : public Backend {
   public:
-    ScriptedBackend();
-    ~ScriptedBackend() override;
+    using Kind = ScriptStep::Kind;
 
     // --- The script ---
-    ScriptedBackend& Click(int id);
-    ScriptedBackend& PressEnter();
-    ScriptedBackend& PressEscape();
-    ScriptedBackend& CloseBox();
-    ScriptedBackend& Type(int id, std::string text);
-    ScriptedBackend& Select(int id, std::string text);
+    ScriptedBackend& Click(int id) { return Queue(Kind::kClick, id); }
+    ScriptedBackend& PressEnter() { return Queue(Kind::kEnter); }
+    ScriptedBackend& PressEscape() { return Queue(Kind::kEscape); }
+    ScriptedBackend& CloseBox() { return Queue(Kind::kCloseBox); }
+    ScriptedBackend& Type(int id, std::string text) {
+        return Queue(Kind::kType, id, std::move(text));
+    }
+    ScriptedBackend& Select(int id, std::string text) {
+        return Queue(Kind::kSelect, id, std::move(text));
+    }
     ScriptedBackend& Tick(int times = 1);
-    ScriptedBackend& ChooseSystemMenu(unsigned commandId);
-    ScriptedBackend& DismissBox();
-    ScriptedBackend& DismissWorkerBox();
-    ScriptedBackend& ChooseFile(std::string path);
-    ScriptedBackend& CancelFileDialog();
-    ScriptedBackend& AwaitPosted();
-    ScriptedBackend& Inspect(std::function<void()> look);
+    ScriptedBackend& ChooseSystemMenu(unsigned command) {
+        return Queue(Kind::kSystemMenu, static_cast<int>(command));
+    }
+    ScriptedBackend& DismissBox() { return Queue(Kind::kDismissBox); }
+    ScriptedBackend& DismissWorkerBox() { return Queue(Kind::kDismissWorkerBox); }
+    ScriptedBackend& ChooseFile(std::string path) {
+        return Queue(Kind::kChooseFile, 0, std::move(path));
+    }
+    ScriptedBackend& CancelFileDialog() { return Queue(Kind::kCancelFile); }
+    ScriptedBackend& AwaitPosted() { return Queue(Kind::kAwaitPosted); }
+    ScriptedBackend& Inspect(std::function<void()> look) {
+        return Queue(Kind::kInspect, 0, {}, std::move(look));
+    }
     bool ScriptDone() const { return script_.empty(); }
 
     // --- What happened ---
@@ -59,7 +69,7 @@ class ScriptedBackend : public Backend {
     int PendingWorkerBoxes() const { return static_cast<int>(workerBoxes_.size()); }
 
     // --- Backend ---
-    std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
+    std::unique_ptr<DialogWindow> CreateDialogWindow(Dialog& dialog) override;
     void RunMessageBox(const MessageBoxRequest& request) override;
     void ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) override;
     std::optional<std::string> RunFileDialog(const std::vector<FileFilter>& filters) override;
@@ -77,7 +87,7 @@ class ScriptedBackend : public Backend {
     bool LoopsMustEnd() const;
     // Waits for a wake-up of the UI thread; false at the deadline.
     bool AwaitWake(std::chrono::steady_clock::time_point deadline) EXCLUDES(wakeMutex_);
-    ScriptedBackend& Queue(ScriptStep::Kind kind, int id = 0, std::string text = {},
+    ScriptedBackend& Queue(Kind kind, int id = 0, std::string text = {},
                            std::function<void()> look = {});
     void Opened(ScriptedDialog& dialog);
     void Closed(ScriptedDialog& dialog);

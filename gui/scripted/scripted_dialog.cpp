@@ -4,8 +4,8 @@
 
 namespace velstro::gui::scripted {
 
-ScriptedDialog::ScriptedDialog(ScriptedBackend& backend, DialogModel& model)
-    : backend_(backend), model_(model) {
+ScriptedDialog::ScriptedDialog(ScriptedBackend& backend, Dialog& dialog)
+    : backend_(backend), dialog_(dialog) {
     backend_.Opened(*this);
 }
 
@@ -15,7 +15,7 @@ ScriptedDialog::~ScriptedDialog() {
 
 int ScriptedDialog::RunModal() {
     ScriptStep step;
-    const std::string where = "dialog " + std::to_string(Template().id);
+    const std::string where = "dialog " + std::to_string(dialog_.Template().id);
     while (!ended_ && backend_.NextStep(step, where)) {
         if (backend_.PerformCommonStep(step)) continue;
         std::string fault;
@@ -27,7 +27,7 @@ int ScriptedDialog::RunModal() {
 bool ScriptedDialog::Perform(const ScriptStep& step, std::string& fault) {
     using Kind = ScriptStep::Kind;
     auto has = [&](ControlKind kind) {
-        const ControlState* control = model_.Control(step.id);
+        const ControlState* control = dialog_.Control(step.id);
         if (control != nullptr && control->kind == kind) return true;
         fault = "no such control " + std::to_string(step.id);
         return false;
@@ -35,25 +35,25 @@ bool ScriptedDialog::Perform(const ScriptStep& step, std::string& fault) {
     switch (step.kind) {
         case Kind::kClick:
             if (!has(ControlKind::kPushButton)) return false;
-            model_.Events().OnCommand(step.id);
+            dialog_.Command(step.id);
             return true;
         case Kind::kEnter:
-            model_.Events().OnCommand(DefaultCommandId(Template()));
+            dialog_.Command(DefaultCommandId(dialog_.Template()));
             return true;
         case Kind::kEscape:
         case Kind::kCloseBox:
-            model_.Events().OnCommand(kIdCancel);
+            dialog_.Command(kIdCancel);
             return true;
         case Kind::kType:
             if (!has(ControlKind::kEdit)) return false;
-            model_.UserEdited(step.id, step.text);
+            dialog_.UserEdited(step.id, step.text);
             return true;
         case Kind::kSelect: {
             if (!has(ControlKind::kComboBox)) return false;
-            const auto& items = model_.Control(step.id)->items;
+            const auto& items = dialog_.Control(step.id)->items;
             for (std::size_t i = 0; i < items.size(); ++i) {
                 if (items[i] == step.text) {
-                    model_.UserSelected(step.id, static_cast<int>(i));
+                    dialog_.UserSelected(step.id, static_cast<int>(i));
                     return true;
                 }
             }
@@ -64,14 +64,14 @@ bool ScriptedDialog::Perform(const ScriptStep& step, std::string& fault) {
             // Copied: a handler may set or kill timers.
             const auto running = timers_;
             for (const auto& [id, period] : running) {
-                if (!ended_) model_.Events().OnTimer(id);
+                if (!ended_) dialog_.Tick(id);
             }
             return true;
         }
         case Kind::kSystemMenu:
-            for (const MenuEntry& entry : model_.Menu()) {
+            for (const MenuEntry& entry : dialog_.Menu()) {
                 if (entry.command != 0 && entry.command == static_cast<unsigned>(step.id)) {
-                    model_.Events().OnMenu(entry.command);
+                    dialog_.MenuChosen(entry.command);
                     return true;
                 }
             }
@@ -96,7 +96,7 @@ void ScriptedDialog::EndModal(int result) {
 }
 
 void ScriptedDialog::Show(int id, Change what) {
-    const ControlState* bar = model_.Control(id);
+    const ControlState* bar = dialog_.Control(id);
     if (bar == nullptr) return;
     if (what == Change::kRange) {
         barLog_[id].push_back("SetRange(" + std::to_string(bar->lower) + "," +
@@ -104,12 +104,6 @@ void ScriptedDialog::Show(int id, Change what) {
     } else if (what == Change::kPos) {
         barLog_[id].push_back("SetPos(" + std::to_string(bar->pos) + ")");
     }
-}
-
-const ControlState& ScriptedDialog::Control(int id) const {
-    static const ControlState none;
-    const ControlState* control = model_.Control(id);
-    return control != nullptr ? *control : none;
 }
 
 }  // namespace velstro::gui::scripted

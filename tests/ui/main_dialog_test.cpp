@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gui/core/executable_title.h"
+#include "gui/core/message_box.h"
 #include "platform/serial_ports.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
@@ -51,24 +51,24 @@ class MainDialogTest : public UiTest {
 TEST_F(MainDialogTest, StartsWithEmptyNameAndEightPortsNoneChosen) {
     backend.Inspect([&] {
         auto& dialog = Top();
-        EXPECT_EQ(dialog.Template().id, IDD_VELSTRO_DIALOG);
+        EXPECT_EQ(dialog.State().Template().id, IDD_VELSTRO_DIALOG);
         EXPECT_EQ(dialog.GetText(IDC_IMAGE_NAME), "");
         // COM1 to COM8 first, in order; then the ports this machine has.
         std::vector<std::string> ports{"COM1", "COM2", "COM3", "COM4",
                                        "COM5", "COM6", "COM7", "COM8"};
         for (const auto& p : velstro::platform::ListSerialPorts()) ports.push_back(p.path);
-        EXPECT_EQ(dialog.Control(IDC_PORT).items, ports);
-        EXPECT_EQ(dialog.Control(IDC_PORT).selection, -1) << "no port is chosen at start";
+        EXPECT_EQ(dialog.State().Control(IDC_PORT)->items, ports);
+        EXPECT_EQ(dialog.State().Control(IDC_PORT)->selection, -1) << "no port is chosen at start";
         EXPECT_EQ(dialog.GetText(IDC_PORT), "");
 
-        const auto& menu = dialog.Model().Menu();
+        const auto& menu = dialog.State().Menu();
         ASSERT_EQ(menu.size(), 2u);
         EXPECT_EQ(menu[0].command, 0u) << "the About entry comes after a separator";
         EXPECT_EQ(menu[1].command, IDM_ABOUTBOX);
         EXPECT_EQ(menu[1].text, "バージョン情報 velstro1.01(&A)...");
 
-        ASSERT_NE(dialog.Model().Icon(), nullptr);
-        EXPECT_EQ(dialog.Model().Icon()->id, IDR_MAINFRAME);
+        ASSERT_NE(dialog.State().Icon(), nullptr);
+        EXPECT_EQ(dialog.State().Icon()->id, IDR_MAINFRAME);
     });
     backend.PressEscape();
 
@@ -96,11 +96,11 @@ TEST_F(MainDialogTest, EveryWayOutEndsTheProgramWithoutAsking) {
 TEST_F(MainDialogTest, AboutEntryOpensTheAboutBoxWhichOkCloses) {
     backend.ChooseSystemMenu(IDM_ABOUTBOX)
         .Inspect([&] {
-            EXPECT_EQ(Top().Template().id, IDD_ABOUTBOX);
-            EXPECT_EQ(Top().Caption(), "バージョン情報 velstro");
+            EXPECT_EQ(Top().State().Template().id, IDD_ABOUTBOX);
+            EXPECT_EQ(Top().State().Caption(), "バージョン情報 velstro");
         })
         .PressEnter()
-        .Inspect([&] { EXPECT_EQ(Top().Template().id, IDD_VELSTRO_DIALOG); })
+        .Inspect([&] { EXPECT_EQ(Top().State().Template().id, IDD_VELSTRO_DIALOG); })
         .PressEscape();
 
     RunProgram();
@@ -199,7 +199,7 @@ TEST_F(MainDialogTest, StartHandsTheNamesToTheJob) {
         if (c.port != nullptr) backend.Select(IDC_PORT, c.port);
         backend
             .Click(kIdOk)  // Start
-            .Inspect([&] { EXPECT_EQ(Top().Template().id, IDD_CHECKBOX); })
+            .Inspect([&] { EXPECT_EQ(Top().State().Template().id, IDD_CHECKBOX); })
             .Click(kIdOk)  // OK in the progress dialog
             .Click(kIdCancel)
             .PressEscape();

@@ -49,7 +49,7 @@ class ProgressDialogTest : public UiTest {
 
 TEST_F(ProgressDialogTest, OpensIdleAndCancelStartsNothing) {
     backend.Inspect([&] {
-        EXPECT_EQ(Top().Caption(), "Dialog");
+        EXPECT_EQ(Top().State().Caption(), "Dialog");
         EXPECT_EQ(Top().GetText(IDC_PHASE), "Press [OK] to start");
         EXPECT_EQ(Top().GetText(IDC_NOTICE), "");
         EXPECT_TRUE(Top().Timers().empty()) << "no timer runs before OK";

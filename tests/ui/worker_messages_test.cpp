@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "gui/core/executable_title.h"
+#include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
 #include "gui/core/worker.h"
 #include "platform/services.h"
@@ -83,7 +83,7 @@ TEST_F(WorkerMessagesTest, CancelUnderAWorkersBoxLeavesTheBoxForTheWorker) {
     });
     backend.AwaitPosted().Click(kIdCancel);  // the progress dialog ends under the box
     backend.Inspect([&] {
-        EXPECT_EQ(Top().Template().id, IDD_VELSTRO_DIALOG);
+        EXPECT_EQ(Top().State().Template().id, IDD_VELSTRO_DIALOG);
         EXPECT_EQ(backend.PendingWorkerBoxes(), 1) << "the box outlives the progress dialog";
         EXPECT_FALSE(dismissed_);
     });
