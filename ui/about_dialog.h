@@ -3,16 +3,15 @@
 #include "gui/core/dialog.h"
 #include "res/resource.h"
 
+namespace velstro::ui {
+
 // The About box: the program's name, version and notice; OK closes it.
-class CAboutDlg : public velstro::gui::CDialog {
+class AboutDialog {
   public:
-    enum { IDD = IDD_ABOUTBOX };
+    int RunModal() { return dialog_.RunModal(); }
 
-    CAboutDlg();
-    ~CAboutDlg() override;
-
-    const velstro::gui::MessageMap* GetMessageMap() const override;
-
-  protected:
-    void DoDataExchange(velstro::gui::CDataExchange* pDX) override;
+  private:
+    gui::Dialog dialog_{IDD_ABOUTBOX};
 };
+
+}  // namespace velstro::ui

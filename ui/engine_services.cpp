@@ -11,10 +11,7 @@
 
 namespace velstro::ui {
 
-using gui::AfxMessageBox;
 using gui::EndProgram;
-using gui::MB_ICONINFORMATION;
-using gui::MB_OK;
 using gui::OnUiThread;
 using gui::PostToUiThread;
 using gui::SetExitCode;
@@ -22,7 +19,8 @@ using gui::SetExitCode;
 namespace {
 
 void ShowEngineMessage(const std::string& text, platform::MessageKind kind) {
-    AfxMessageBox(text, kind == platform::MessageKind::kInformation ? MB_ICONINFORMATION : MB_OK);
+    gui::ShowMessage(text, kind == platform::MessageKind::kInformation ? gui::BoxIcon::kInformation
+                                                                       : gui::BoxIcon::kWarning);
 }
 
 [[noreturn]] void ParkForever() {

@@ -1,19 +1,19 @@
 // The desktop program's entry: the windowing system's backend, the resources and
 // the services through which the upload engine shows its messages, then the
-// application object.
+// main dialog, which is the program.
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/upload_job.h"
-#include "gui/core/native_backend.h"
+#include "gui/core/backend.h"
 #include "gui/core/runtime.h"
-#include "gui/core/win_app.h"
 #include "platform/end_signals.h"
 #include "platform/process_start.h"
 #include "res/program_resources.h"
 #include "ui/command_line.h"
 #include "ui/engine_services.h"
+#include "ui/main_dialog.h"
 
 int main(int argc, char** argv) {
     velstro::platform::PrepareProcess();
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         gui::EndProgram(velstro::platform::ExitStatusForSignal(signal));
     });
 
-    const int exitCode = gui::AfxWinMain();
+    velstro::ui::MainDialog().RunModal();
+    const int exitCode = gui::ProgramExitCode();
 
     // A worker left running (a cancelled job, or one parked after "Port
     // Open Error") still uses the engine's file-scope state, so the program

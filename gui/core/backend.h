@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "gui/core/dialog_model.h"
+#include "gui/core/dialog.h"
 #include "gui/core/resources.h"
 #include "gui/core/ui_dispatcher.h"
 
@@ -18,32 +17,20 @@
 
 namespace velstro::gui {
 
+// Errors carry the warning sign, the success texts the information sign.
 enum class BoxIcon { kWarning, kInformation };
 
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
-    unsigned type = 0;  // MB_ flags
-
-    // Errors carry the warning sign, the success texts the information
-    // sign; no icon flag means the warning.
-    BoxIcon Icon() const {
-        constexpr unsigned kIconMask = 0x00f0, kIconInformation = 0x0040;  // MB_ICON...
-        return (type & kIconMask) == kIconInformation ? BoxIcon::kInformation : BoxIcon::kWarning;
-    }
+    BoxIcon icon = BoxIcon::kWarning;
 };
 
+// One entry of the file dialog's type list: "BinaryData(*.bin,*.BIN)" with
+// its patterns.
 struct FileFilter {
     std::string name;
     std::vector<std::string> patterns;
-};
-
-struct FileDialogRequest {
-    std::vector<FileFilter> filters;
-    std::string defaultExtension;
-    std::string fileName;
-    unsigned flags = 0;       // OFN_ flags of the program's own
-    unsigned recordSize = 0;  // the open-file-name record size asked for; 0: the newest
 };
 
 class Backend {
@@ -54,23 +41,22 @@ class Backend {
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
-    // The window of the model's template, showing the model.
-    virtual std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) = 0;
+    // The window of the dialog's template, showing its state.
+    virtual std::unique_ptr<DialogWindow> CreateDialogWindow(Dialog& dialog) = 0;
 
-    // Shows a box modally over the open dialogs; returns the button's id.
-    virtual int RunMessageBox(const MessageBoxRequest& request) = 0;
+    // Shows a box modally over the open dialogs; returns once it is dismissed.
+    virtual void RunMessageBox(const MessageBoxRequest& request) = 0;
     // Shows a box without holding the UI thread: the dialogs stay live.
-    // done gets the button's id once the user has dismissed the box.
-    virtual void ShowMessageBox(const MessageBoxRequest& request,
-                                std::function<void(int)> done) = 0;
+    // done runs on the UI thread once the user has dismissed the box.
+    virtual void ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) = 0;
 
     // The full path of the chosen file, or nothing when cancelled.
-    virtual std::optional<std::string> RunFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> RunFileDialog(const std::vector<FileFilter>& filters) = 0;
 
-    // Starts a detached thread running proc(param) at the program's own
-    // priority, whatever is asked for; nobody waits for it. False when none
-    // could start. The tests' backend only records the start.
-    virtual bool StartWorker(unsigned int (*proc)(void*), void* param, int priority);
+    // Starts a detached thread running body at the program's own priority;
+    // nobody waits for it. False when none could start. The tests' backend
+    // only records the start.
+    virtual bool StartWorker(std::function<void()> body);
 
     // Ends every running modal loop; later ones end at once.
     virtual void EndAllModalLoops() = 0;
@@ -83,13 +69,6 @@ class Backend {
     // windowing system cannot wait on descriptors this does nothing.
     virtual void WatchDescriptor(int /*descriptor*/, std::function<void()> /*ready*/) {}
 
-    // Registers the system's common control classes where the windowing
-    // system has such a step.
-    virtual void RegisterCommonControls() {}
-
-    // A system metric (SM_ index), in pixels.
-    virtual int SystemMetric(int index) const = 0;
-
     // Any thread: the UI thread then runs Dispatcher().RunPosted() soon.
     // cppcheck-suppress pureVirtualCall ; called by the dispatcher, after construction
     virtual void WakeUiThread() = 0;
@@ -99,5 +78,10 @@ class Backend {
   private:
     UiDispatcher dispatcher_;
 };
+
+// The backend of the windowing system this build is for; the build links
+// the one library that defines it. Takes the toolkit's own command-line
+// options out of argc and argv. nullptr when no display can be opened.
+std::unique_ptr<Backend> CreateNativeBackend(int& argc, char**& argv);
 
 }  // namespace velstro::gui

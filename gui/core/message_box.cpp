@@ -1,46 +1,21 @@
 #include "gui/core/message_box.h"
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <vector>
 
-#include "gui/core/executable_title.h"
 #include "gui/core/runtime.h"
-#include "gui/core/thread.h"
-#include "gui/core/win_app.h"
+#include "gui/core/worker.h"
+#include "platform/child_process.h"
 #include "platform/mutex.h"
 
 namespace velstro::gui {
 
 namespace {
 
-// The answer a worker waits for; shared, because the UI side may answer
-// after the worker has stopped waiting or before it starts.
-class PendingAnswer {
-  public:
-    void Set(int answer) {
-        {
-            platform::MutexLock lock(mutex_);
-            answer_ = answer;
-            answered_ = true;
-        }
-        changed_.NotifyAll();
-    }
-    int Wait() {
-        platform::MutexLock lock(mutex_);
-        while (!answered_) changed_.Wait(mutex_);
-        return answer_;
-    }
-
-  private:
-    platform::Mutex mutex_;
-    platform::CondVar changed_;
-    bool answered_ GUARDED_BY(mutex_) = false;
-    int answer_ GUARDED_BY(mutex_) = 0;
-};
-
 // The workers whose boxes are open (or on their way to the UI thread), one
-// entry per box; 0 for a thread that AfxBeginThread did not start.
+// entry per box; 0 for a thread that StartWorker did not start.
 class OpenWorkerBoxes {
   public:
     void Add(std::uint64_t worker) {
@@ -78,21 +53,32 @@ void BringWorkerBoxesToFront() {
     CurrentBackend().RaiseWorkerBoxes();
 }
 
-int AfxMessageBox(const std::string& text, UINT type, UINT /*helpId*/) {
-    const CWinApp* app = AfxGetApp();
-    MessageBoxRequest request{text, app != nullptr ? app->AppTitle() : ExecutableTitle(), type};
-    if (OnUiThread()) return CurrentBackend().RunMessageBox(request);
+std::string ExecutableTitle() {
+    // Both separators: the same rule serves a Windows path.
+    const std::string path = platform::OwnExecutable();
+    std::string title = path.substr(path.find_last_of("/\\") + 1);
+    const auto dot = title.rfind('.');
+    if (dot != std::string::npos && dot > 0) title.resize(dot);
+    return title;
+}
 
-    auto answer = std::make_shared<PendingAnswer>();
+void ShowMessage(const std::string& text, BoxIcon icon) {
+    MessageBoxRequest request{text, ExecutableTitle(), icon};
+    if (OnUiThread()) {
+        CurrentBackend().RunMessageBox(request);
+        return;
+    }
+    // Shared: the UI side may answer before the worker starts waiting.
+    auto dismissed = std::make_shared<std::promise<void>>();
+    std::future<void> answer = dismissed->get_future();
     const std::uint64_t worker = CurrentWorker();
     OpenBoxes().Add(worker);
-    PostToUiThread([request, answer] {
+    PostToUiThread([request, dismissed] {
         if (ProgramEnding()) return;  // never answered: the caller ends with the program
-        CurrentBackend().ShowMessageBox(request, [answer](int id) { answer->Set(id); });
+        CurrentBackend().ShowMessageBox(request, [dismissed] { dismissed->set_value(); });
     });
-    const int id = answer->Wait();
+    answer.wait();
     OpenBoxes().Remove(worker);
-    return id;
 }
 
 }  // namespace velstro::gui

@@ -13,25 +13,27 @@ void InstallResources(const ResourceSet& resources) {
     Installed() = resources;
 }
 
-const DialogTemplate* FindDialogTemplate(int id) {
-    for (const DialogTemplate& dialog : Installed().dialogs) {
-        if (dialog.id == id) return &dialog;
+namespace {
+template <class T>
+const T* FindById(std::span<const T> all, int id) {
+    for (const T& one : all) {
+        if (one.id == id) return &one;
     }
     return nullptr;
+}
+}  // namespace
+
+const DialogTemplate* FindDialogTemplate(int id) {
+    return FindById(Installed().dialogs, id);
 }
 
 const IconResource* FindIcon(int id) {
-    for (const IconResource& icon : Installed().icons) {
-        if (icon.id == id) return &icon;
-    }
-    return nullptr;
+    return FindById(Installed().icons, id);
 }
 
 std::string FindString(int id) {
-    for (const StringResource& entry : Installed().strings) {
-        if (entry.id == id) return std::string(entry.text);
-    }
-    return {};
+    const StringResource* entry = FindById(Installed().strings, id);
+    return entry != nullptr ? std::string(entry->text) : std::string();
 }
 
 int DefaultCommandId(const DialogTemplate& dialog) {
@@ -41,7 +43,7 @@ int DefaultCommandId(const DialogTemplate& dialog) {
             return control.id;
         }
     }
-    return 1;  // IDOK
+    return kIdOk;
 }
 
 }  // namespace velstro::gui

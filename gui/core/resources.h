@@ -23,10 +23,16 @@ inline constexpr std::uint32_t kButtonDefault = 0x0001;   // BS_DEFPUSHBUTTON
 inline constexpr std::uint32_t kStaticTypeMask = 0x001f;  // SS_TYPEMASK
 inline constexpr std::uint32_t kStaticCenter = 0x0001;    // SS_CENTER
 inline constexpr std::uint32_t kStaticNoPrefix = 0x0080;  // SS_NOPREFIX
-inline constexpr std::uint32_t kComboSort = 0x0100;       // CBS_SORT
 
 // What a control is; the class names of a resource script map onto these.
 enum class ControlKind { kPushButton, kEdit, kStatic, kIcon, kComboBox, kProgressBar };
+
+// The standard buttons: OK, which Enter presses unless another button is
+// the default, and Cancel, which Esc and the close box press too.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+// What a dialog's run returns when the program ends under it.
+inline constexpr int kIdAbort = 3;
 
 // Id of controls that nobody addresses (IDC_STATIC).
 inline constexpr int kNoControlId = -1;
@@ -82,7 +88,7 @@ const IconResource* FindIcon(int id);
 std::string FindString(int id);
 
 // The control that Enter presses: the template's default push button, else
-// IDOK, as a dialog manager does when no button is marked default.
+// OK, as a dialog manager does when no button is marked default.
 int DefaultCommandId(const DialogTemplate& dialog);
 
 }  // namespace velstro::gui

@@ -7,38 +7,30 @@
 namespace velstro::gui {
 
 namespace {
-struct Runtime {
-    std::atomic<Backend*> backend{nullptr};
-    std::thread::id uiThread;
-    // Set on the UI thread; the exit code also by a worker that failed.
-    std::atomic<bool> ending{false};
-    std::atomic<int> exitCode{0};
-};
-
-Runtime& State() {
-    static Runtime runtime;
-    return runtime;
-}
+// The exit code is set on the UI thread, and by a worker that failed.
+std::atomic<Backend*> g_backend{nullptr};
+std::thread::id g_uiThread;
+std::atomic<bool> g_ending{false};
+std::atomic<int> g_exitCode{0};
 }  // namespace
 
 BackendInstallation::BackendInstallation(Backend& backend) {
-    Runtime& state = State();
-    state.uiThread = std::this_thread::get_id();
-    state.ending = false;
-    state.exitCode = 0;
-    state.backend.store(&backend);
+    g_uiThread = std::this_thread::get_id();
+    g_ending = false;
+    g_exitCode = 0;
+    g_backend.store(&backend);
 }
 
 BackendInstallation::~BackendInstallation() {
-    State().backend.store(nullptr);
+    g_backend.store(nullptr);
 }
 
 Backend& CurrentBackend() {
-    return *State().backend.load();
+    return *g_backend.load();
 }
 
 bool OnUiThread() {
-    return std::this_thread::get_id() == State().uiThread;
+    return std::this_thread::get_id() == g_uiThread;
 }
 
 void PostToUiThread(std::function<void()> task) {
@@ -46,23 +38,21 @@ void PostToUiThread(std::function<void()> task) {
 }
 
 void EndProgram(int exitCode) {
-    Runtime& state = State();
-    if (!state.ending) state.exitCode = exitCode;
-    state.ending = true;
+    SetExitCode(exitCode);
+    g_ending = true;
     CurrentBackend().EndAllModalLoops();
 }
 
 bool ProgramEnding() {
-    return State().ending;
+    return g_ending;
 }
 
 int ProgramExitCode() {
-    return State().exitCode;
+    return g_exitCode;
 }
 
 void SetExitCode(int exitCode) {
-    Runtime& state = State();
-    if (!state.ending) state.exitCode = exitCode;
+    if (!g_ending) g_exitCode = exitCode;
 }
 
 }  // namespace velstro::gui

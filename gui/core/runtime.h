@@ -25,8 +25,8 @@ bool OnUiThread();
 // Any thread: runs task on the UI thread.
 void PostToUiThread(std::function<void()> task);
 
-// UI thread: ends every modal loop, so that the application's start-up
-// returns, and remembers the exit code for main().
+// UI thread: ends every modal loop, so that the main dialog's run returns,
+// and remembers the exit code for main().
 void EndProgram(int exitCode);
 bool ProgramEnding();
 int ProgramExitCode();

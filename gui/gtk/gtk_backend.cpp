@@ -7,7 +7,6 @@
 
 #include "gui/core/file_dialog.h"
 #include "gui/core/runtime.h"
-#include "gui/core/win_types.h"
 #include "gui/gtk/gtk_dialog_window.h"
 
 namespace velstro::gui::gtk {
@@ -200,8 +199,8 @@ GtkBackend::~GtkBackend() {
     }
 }
 
-std::unique_ptr<DialogPeer> GtkBackend::CreateDialogWindow(DialogModel& model) {
-    return std::make_unique<GtkDialogWindow>(*this, model);
+std::unique_ptr<DialogWindow> GtkBackend::CreateDialogWindow(Dialog& dialog) {
+    return std::make_unique<GtkDialogWindow>(*this, dialog);
 }
 
 BaseUnits GtkBackend::UnitsFor(const DialogTemplate& dialog) {
@@ -217,7 +216,6 @@ BaseUnits GtkBackend::UnitsFor(const DialogTemplate& dialog) {
 
 void GtkBackend::InstallStyle(const DialogTemplate& dialog, const std::string& family,
                               int pixelSize) {
-    if (!styled_.insert(dialog.id).second) return;
     const std::string name = ".velstro-dialog-" + std::to_string(dialog.id);
     const std::string css = name + ", " + name + " * { font-family: \"" + family +
                             "\"; font-size: " + std::to_string(pixelSize) + "px; }";
@@ -247,7 +245,7 @@ void GtkBackend::EndAllModalLoops() {
 GtkWidget* GtkBackend::NewMessageBox(const MessageBoxRequest& request, GtkWindow* parent,
                                      bool destroyWithParent) const {
     const GtkMessageType icon =
-        request.Icon() == BoxIcon::kInformation ? GTK_MESSAGE_INFO : GTK_MESSAGE_WARNING;
+        request.icon == BoxIcon::kInformation ? GTK_MESSAGE_INFO : GTK_MESSAGE_WARNING;
     GtkWidget* box = gtk_message_dialog_new(
         parent, destroyWithParent ? GTK_DIALOG_DESTROY_WITH_PARENT : GtkDialogFlags{}, icon,
         GTK_BUTTONS_OK, "%s", request.text.c_str());
@@ -270,18 +268,17 @@ GtkWidget* GtkBackend::NewMessageBox(const MessageBoxRequest& request, GtkWindow
     return box;
 }
 
-int GtkBackend::RunMessageBox(const MessageBoxRequest& request) {
+void GtkBackend::RunMessageBox(const MessageBoxRequest& request) {
     TopLevelRef box(NewMessageBox(request, TopWindow(), true));
     gtk_window_set_modal(GTK_WINDOW(box.get()), TRUE);
     MainLoopRef loop(g_main_loop_new(nullptr, FALSE));
-    // OK, Enter, Esc and the close box all end the box with IDOK.
+    // OK, Enter, Esc and the close box all end the box.
     g_signal_connect_swapped(box.get(), "response", G_CALLBACK(g_main_loop_quit), loop.get());
     gtk_widget_show_all(box.get());
     RunModalLoop(GTK_WINDOW(box.get()), loop.get());
-    return ProgramEnding() ? IDABORT : IDOK;
 }
 
-void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) {
+void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) {
     // Not destroyed with the dialog under it: the worker waits for an answer
     // even when the user has left that dialog meanwhile.
     TopLevelRef held(NewMessageBox(request, TopWindow(), false));
@@ -295,7 +292,7 @@ void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<
 
     struct Pending {
         GtkBackend* backend;
-        std::function<void(int)> done;
+        std::function<void()> done;
     };
     auto pending = std::make_unique<Pending>(Pending{this, std::move(done)});
     // Every way out (OK, Enter, Esc, the close box) is a response; the box
@@ -305,7 +302,7 @@ void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<
             auto* answer = static_cast<Pending*>(data);
             auto answerCaller = std::move(answer->done);
             answer->backend->workerBoxes_.erase(widget);  // frees answer
-            answerCaller(IDOK);
+            answerCaller();
         }),
         pending.release(),
         +[](gpointer data, GClosure*) { std::unique_ptr<Pending>(static_cast<Pending*>(data)); },
@@ -329,7 +326,7 @@ void GtkBackend::RaiseWorkerBoxes() {
     for (const auto& [box, held] : workerBoxes_) gtk_window_present(GTK_WINDOW(box));
 }
 
-std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& request) {
+std::optional<std::string> GtkBackend::RunFileDialog(const std::vector<FileFilter>& filters) {
     // The choice comes back under a response of our own, not an "accept"
     // one: on an accept response the chooser adds the file to the user's
     // recently-used list, and the program writes nothing to disk. (Turning
@@ -344,7 +341,7 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
     gtk_window_set_modal(window, TRUE);
     OfferWindowFunctions(chooser.get(), kResizableDialog);
     FitOnScreen(window);
-    for (const FileFilter& entry : request.filters) {
+    for (const FileFilter& entry : filters) {
         gtk_file_chooser_add_filter(files, NewFileFilter(entry));
     }
     // The dialog opens in the working folder, where a name typed without a
@@ -382,11 +379,6 @@ std::optional<std::string> GtkBackend::RunFileDialog(const FileDialogRequest& re
     }
 }
 
-int GtkBackend::SystemMetric(int index) const {
-    // The large icon is the 32-pixel picture, as GTK's dialog icons use.
-    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
-}
-
 void GtkBackend::WakeUiThread() {
     // g_idle_add may be called from any thread and wakes the main context.
     g_idle_add_full(G_PRIORITY_DEFAULT, &GtkBackend::RunPostedThunk, this, nullptr);
@@ -398,3 +390,11 @@ gboolean GtkBackend::RunPostedThunk(gpointer self) {
 }
 
 }  // namespace velstro::gui::gtk
+
+std::unique_ptr<velstro::gui::Backend> velstro::gui::CreateNativeBackend(int& argc, char**& argv) {
+    // Toolkit settings that a file dialog would otherwise write (last folder,
+    // window size) stay in memory: the program keeps nothing between runs.
+    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+    if (!gtk_init_check(&argc, &argv)) return nullptr;
+    return std::make_unique<gtk::GtkBackend>();
+}

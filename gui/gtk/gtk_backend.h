@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,15 +35,14 @@ class GtkBackend : public Backend {
     GtkBackend();
     ~GtkBackend() override;
 
-    std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
-    int RunMessageBox(const MessageBoxRequest& request) override;
-    void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
-    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
+    std::unique_ptr<DialogWindow> CreateDialogWindow(Dialog& dialog) override;
+    void RunMessageBox(const MessageBoxRequest& request) override;
+    void ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) override;
+    std::optional<std::string> RunFileDialog(const std::vector<FileFilter>& filters) override;
     void EndAllModalLoops() override;
     void RaiseWorkerBoxes() override;
     void WatchDescriptor(int descriptor, std::function<void()> ready) override;
     void WakeUiThread() override;
-    int SystemMetric(int index) const override;
 
     // For the dialog windows.
     BaseUnits UnitsFor(const DialogTemplate& dialog);
@@ -67,7 +65,6 @@ class GtkBackend : public Backend {
 
     std::vector<Level> levels_;
     std::map<int, BaseUnits> units_;
-    std::set<int> styled_;
     std::vector<GObjectRef<GtkCssProvider>> styles_;
     IconCache icons_;
     std::map<GtkWidget*, TopLevelRef> workerBoxes_;  // open boxes that a worker waits on

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gui/core/runtime.h"
-#include "gui/core/win_types.h"
 #include "gui/gtk/gtk_backend.h"
 #include "gui/gtk/mnemonic.h"
 
@@ -13,6 +12,8 @@ namespace {
 
 constexpr const char* kCommandKey = "velstro-command";
 constexpr const char* kControlKey = "velstro-control";
+// The command of the menu's own Close entry, which is Cancel.
+constexpr unsigned kCloseEntry = 0xF060;
 
 // GTK labels take UTF-8 only; a file name in another encoding is shown with
 // replacement characters rather than not at all.
@@ -33,31 +34,30 @@ void SetLabel(GtkWidget* label, const ControlTemplate& control, const std::strin
 
 }  // namespace
 
-GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, DialogModel& model)
+GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, Dialog& dialog)
     : backend_(backend),
-      model_(model),
-      template_(model.Template()),
-      units_(backend.UnitsFor(model.Template())),
+      dialog_(dialog),
+      template_(dialog.Template()),
+      units_(backend.UnitsFor(dialog.Template())),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       loop_(g_main_loop_new(nullptr, FALSE)) {
-    const DialogTemplate& dialog = template_;
     GtkWindow* window = GTK_WINDOW(window_.get());
-    gtk_window_set_title(window, Displayable(model.Caption()).c_str());
+    gtk_window_set_title(window, Displayable(dialog.Caption()).c_str());
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // The window manager offers the boxes that the template asks for and no
     // others; the dialog's size is fixed.
-    OfferWindowFunctions(window_.get(), {(dialog.style & kStyleMinimizeBox) != 0,
-                                         (dialog.style & kStyleMaximizeBox) != 0, false});
+    OfferWindowFunctions(window_.get(), {(template_.style & kStyleMinimizeBox) != 0,
+                                         (template_.style & kStyleMaximizeBox) != 0, false});
     GtkStyleContext* style = gtk_widget_get_style_context(window_.get());
     gtk_style_context_add_class(style, "velstro-dialog");
-    gtk_style_context_add_class(style, ("velstro-dialog-" + std::to_string(dialog.id)).c_str());
+    gtk_style_context_add_class(style, ("velstro-dialog-" + std::to_string(template_.id)).c_str());
 
     GtkWidget* layout = gtk_fixed_new();
-    gtk_widget_set_size_request(layout, units_.X(dialog.cx), units_.Y(dialog.cy));
+    gtk_widget_set_size_request(layout, units_.X(template_.cx), units_.Y(template_.cy));
     gtk_container_add(GTK_CONTAINER(window), layout);
 
-    for (const ControlTemplate& control : dialog.controls) {
+    for (const ControlTemplate& control : template_.controls) {
         GtkWidget* widget = MakeControl(control);
         gtk_fixed_put(GTK_FIXED(layout), widget, units_.X(control.x), units_.Y(control.y));
         if ((control.style & kStyleTabStop) != 0) tabOrder_.push_back(widget);
@@ -68,12 +68,21 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, DialogModel& model)
         }
     }
 
-    if ((dialog.style & kStyleSysMenu) != 0) {
+    if ((template_.style & kStyleSysMenu) != 0) {
         menu_ = gtk_menu_new();
         gtk_menu_attach_to_widget(GTK_MENU(menu_), window_.get(), nullptr);
         // The menu stands in for the window's system menu, whose first
         // entries are the window's own.
-        AppendSystemMenu(SC_CLOSE, "&Close");
+        AppendMenuEntry(kCloseEntry, "&Close");
+        for (const MenuEntry& entry : dialog.Menu()) AppendMenuEntry(entry.command, entry.text);
+    }
+    ShowIcon(dialog.Icon());
+    // What the program set before the window was made.
+    for (const auto& [id, control] : controls_) {
+        const ControlKind kind = control.source->kind;
+        if (kind == ControlKind::kComboBox) Show(id, Change::kItems);
+        if (kind == ControlKind::kProgressBar) Show(id, Change::kRange);
+        if (kind == ControlKind::kEdit || kind == ControlKind::kStatic) Show(id, Change::kText);
     }
 
     gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK);
@@ -81,7 +90,6 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, DialogModel& model)
     g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(OnKeyFirst), this);
     g_signal_connect_after(window_.get(), "key-press-event", G_CALLBACK(OnKeyLast), this);
     g_signal_connect(window_.get(), "button-press-event", G_CALLBACK(OnButton), this);
-    g_signal_connect(window_.get(), "draw", G_CALLBACK(OnDraw), this);
 }
 
 GtkDialogWindow::~GtkDialogWindow() {
@@ -98,14 +106,13 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
     switch (control.kind) {
         case ControlKind::kPushButton:
             widget = gtk_button_new_with_mnemonic(ToGtkMnemonic(text).c_str());
-            g_object_set_data(G_OBJECT(widget), kCommandKey,
-                              GUINT_TO_POINTER(static_cast<unsigned>(control.id)));
-            g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
-                                 static_cast<GtkDialogWindow*>(self)->Send(
-                                     MessageType::kCommand, GPOINTER_TO_UINT(g_object_get_data(
-                                                                G_OBJECT(button), kCommandKey)));
-                             }),
-                             this);
+            g_object_set_data(G_OBJECT(widget), kCommandKey, GINT_TO_POINTER(control.id));
+            g_signal_connect(
+                widget, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
+                    static_cast<GtkDialogWindow*>(self)->dialog_.Command(
+                        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kCommandKey)));
+                }),
+                this);
             break;
         case ControlKind::kEdit:
             widget = gtk_entry_new();
@@ -115,9 +122,7 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
             changed = g_signal_connect(widget, "changed", G_CALLBACK(OnEdited), this);
             g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkEntry*, gpointer self) {
                                  auto* window = static_cast<GtkDialogWindow*>(self);
-                                 window->Send(
-                                     MessageType::kCommand,
-                                     static_cast<unsigned>(DefaultCommandId(window->template_)));
+                                 window->dialog_.Command(DefaultCommandId(window->template_));
                              }),
                              this);
             break;
@@ -190,7 +195,7 @@ int GtkDialogWindow::RunModal() {
 
     timers_.clear();
     gtk_widget_hide(window_.get());
-    return ended_ ? result_ : IDABORT;
+    return ended_ ? result_ : kIdAbort;
 }
 
 void GtkDialogWindow::EndModal(int result) {
@@ -201,11 +206,11 @@ void GtkDialogWindow::EndModal(int result) {
 
 void GtkDialogWindow::Show(int id, Change what) {
     if (id == 0) {
-        gtk_window_set_title(GTK_WINDOW(window_.get()), Displayable(model_.Caption()).c_str());
+        gtk_window_set_title(GTK_WINDOW(window_.get()), Displayable(dialog_.Caption()).c_str());
         return;
     }
     auto found = controls_.find(id);
-    const ControlState* state = model_.Control(id);
+    const ControlState* state = dialog_.Control(id);
     if (found == controls_.end() || state == nullptr) return;
     Control& control = found->second;
     GtkWidget* widget = control.widget;
@@ -240,13 +245,13 @@ void GtkDialogWindow::Show(int id, Change what) {
 void GtkDialogWindow::OnEdited(GtkEditable* edit, gpointer self) {
     auto* window = static_cast<GtkDialogWindow*>(self);
     const auto id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(edit), kControlKey));
-    window->model_.UserEdited(id, gtk_entry_get_text(GTK_ENTRY(edit)));
+    window->dialog_.UserEdited(id, gtk_entry_get_text(GTK_ENTRY(edit)));
 }
 
 void GtkDialogWindow::OnSelected(GtkComboBox* combo, gpointer self) {
     auto* window = static_cast<GtkDialogWindow*>(self);
     const auto id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(combo), kControlKey));
-    window->model_.UserSelected(id, gtk_combo_box_get_active(combo));
+    window->dialog_.UserSelected(id, gtk_combo_box_get_active(combo));
 }
 
 void GtkDialogWindow::ShowProgress(Control& control, const ControlState& state) {
@@ -268,30 +273,30 @@ void GtkDialogWindow::SetTimer(unsigned id, unsigned periodMs) {
     timers_[id] = std::move(timer);
 }
 
-void GtkDialogWindow::KillTimer(unsigned id) {
-    timers_.erase(id);
-}
-
 gboolean GtkDialogWindow::OnTimer(gpointer data) {
     auto* timer = static_cast<Timer*>(data);
-    timer->window->Send(MessageType::kTimer, timer->id);
+    timer->window->dialog_.Tick(timer->id);
     return G_SOURCE_CONTINUE;
 }
 
-void GtkDialogWindow::AppendSystemMenu(unsigned commandId, const std::string& text) {
-    if (menu_ == nullptr) return;
-    if (commandId == 0) {
+void GtkDialogWindow::AppendMenuEntry(unsigned command, const std::string& text) {
+    if (command == 0) {
         GtkWidget* separator = gtk_separator_menu_item_new();
         gtk_widget_show(separator);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_), separator);
         return;
     }
     GtkWidget* item = gtk_menu_item_new_with_mnemonic(ToGtkMnemonic(Displayable(text)).c_str());
-    g_object_set_data(G_OBJECT(item), kCommandKey, GUINT_TO_POINTER(commandId));
+    g_object_set_data(G_OBJECT(item), kCommandKey, GUINT_TO_POINTER(command));
     g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* entry, gpointer self) {
-                         static_cast<GtkDialogWindow*>(self)->Send(
-                             MessageType::kSysCommand,
-                             GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(entry), kCommandKey)));
+                         Dialog& dialog = static_cast<GtkDialogWindow*>(self)->dialog_;
+                         const unsigned chosen =
+                             GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(entry), kCommandKey));
+                         if (chosen == kCloseEntry) {
+                             dialog.Command(kIdCancel);
+                         } else {
+                             dialog.MenuChosen(chosen);
+                         }
                      }),
                      this);
     gtk_widget_show(item);
@@ -311,7 +316,7 @@ void GtkDialogWindow::PopUpSystemMenu(const GdkEvent* event) {
     gtk_menu_shell_select_first(GTK_MENU_SHELL(menu_), TRUE);
 }
 
-void GtkDialogWindow::SetIcon(const IconResource* icon, bool /*big*/) {
+void GtkDialogWindow::ShowIcon(const IconResource* icon) {
     // GTK takes one list of sizes for the title bar, the task bar and the
     // window switcher alike.
     GList* list = nullptr;
@@ -322,16 +327,6 @@ void GtkDialogWindow::SetIcon(const IconResource* icon, bool /*big*/) {
     }
     const ListRef pictures(list);
     gtk_window_set_icon_list(GTK_WINDOW(window_.get()), pictures.get());
-}
-
-bool GtkDialogWindow::IsIconic() const {
-    GdkWindow* surface = gtk_widget_get_window(window_.get());
-    return surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-}
-
-DialogPeer::Size GtkDialogWindow::ClientSize() const {
-    return {gtk_widget_get_allocated_width(window_.get()),
-            gtk_widget_get_allocated_height(window_.get())};
 }
 
 void GtkDialogWindow::MoveFocus(bool forward) {
@@ -347,8 +342,8 @@ void GtkDialogWindow::MoveFocus(bool forward) {
 }
 
 gboolean GtkDialogWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
-    // The close box is the system menu's Close: the dialog decides.
-    static_cast<GtkDialogWindow*>(self)->Send(MessageType::kSysCommand, SC_CLOSE);
+    // The close box is Cancel: the dialog decides.
+    static_cast<GtkDialogWindow*>(self)->dialog_.Command(kIdCancel);
     return TRUE;
 }
 
@@ -364,7 +359,7 @@ gboolean GtkDialogWindow::OnKeyFirst(GtkWidget*, GdkEventKey* key, gpointer self
             window->PopUpSystemMenu(nullptr);
             return TRUE;
         case GDK_KEY_Escape:
-            window->Send(MessageType::kCommand, IDCANCEL);
+            window->dialog_.Command(kIdCancel);
             return TRUE;
         case GDK_KEY_Tab:
         case GDK_KEY_ISO_Left_Tab:
@@ -383,7 +378,7 @@ gboolean GtkDialogWindow::OnKeyLast(GtkWidget*, GdkEventKey* key, gpointer self)
         return FALSE;
     }
     auto* window = static_cast<GtkDialogWindow*>(self);
-    window->Send(MessageType::kCommand, static_cast<unsigned>(DefaultCommandId(window->template_)));
+    window->dialog_.Command(DefaultCommandId(window->template_));
     return TRUE;
 }
 
@@ -391,11 +386,6 @@ gboolean GtkDialogWindow::OnButton(GtkWidget*, GdkEventButton* button, gpointer 
     if (button->type != GDK_BUTTON_PRESS || button->button != GDK_BUTTON_SECONDARY) return FALSE;
     static_cast<GtkDialogWindow*>(self)->PopUpSystemMenu(reinterpret_cast<GdkEvent*>(button));
     return TRUE;
-}
-
-gboolean GtkDialogWindow::OnDraw(GtkWidget*, cairo_t*, gpointer self) {
-    static_cast<GtkDialogWindow*>(self)->Send(MessageType::kPaint, 0);
-    return FALSE;
 }
 
 }  // namespace velstro::gui::gtk

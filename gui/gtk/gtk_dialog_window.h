@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gui/core/backend.h"
-#include "gui/core/dialog_model.h"
+#include "gui/core/dialog.h"
 #include "gui/gtk/dialog_units.h"
 #include "gui/gtk/gtk_holders.h"
 
@@ -17,26 +17,21 @@ class GtkBackend;
 
 // A dialog's window on GTK: a fixed layout with the template's controls at
 // their positions and sizes in pixels of the template's dialog units.
-class GtkDialogWindow final : public DialogPeer {
+class GtkDialogWindow final : public DialogWindow {
   public:
-    GtkDialogWindow(GtkBackend& backend, DialogModel& model);
+    GtkDialogWindow(GtkBackend& backend, Dialog& dialog);
     ~GtkDialogWindow() override;
 
     int RunModal() override;
     void EndModal(int result) override;
     void Show(int id, Change what) override;
     void SetTimer(unsigned id, unsigned periodMs) override;
-    void KillTimer(unsigned id) override;
-    void AppendSystemMenu(unsigned commandId, const std::string& text) override;
-    void SetIcon(const IconResource* icon, bool big) override;
-    bool IsIconic() const override;
-    Size ClientSize() const override;
 
   private:
     struct Control {
         const ControlTemplate* source;
         GtkWidget* widget;   // owned by the layout
-        gulong changed = 0;  // the handler that tells the model of the user's changes
+        gulong changed = 0;  // the handler that tells the dialog of the user's changes
         int shownFilled = -1, shownWidth = -1;  // what the bar shows, in pixels
     };
     struct Timer {
@@ -46,7 +41,8 @@ class GtkDialogWindow final : public DialogPeer {
     };
 
     GtkWidget* MakeControl(const ControlTemplate& control);
-    void Send(MessageType type, unsigned id) { model_.Send(type, id); }
+    void AppendMenuEntry(unsigned command, const std::string& text);
+    void ShowIcon(const IconResource* icon);
     void PopUpSystemMenu(const GdkEvent* event);
     void MoveFocus(bool forward);
     void ShowProgress(Control& control, const ControlState& state);
@@ -55,13 +51,12 @@ class GtkDialogWindow final : public DialogPeer {
     static gboolean OnKeyFirst(GtkWidget*, GdkEventKey* key, gpointer self);
     static gboolean OnKeyLast(GtkWidget*, GdkEventKey* key, gpointer self);
     static gboolean OnButton(GtkWidget*, GdkEventButton* button, gpointer self);
-    static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self);
     static gboolean OnTimer(gpointer timer);
     static void OnEdited(GtkEditable* edit, gpointer self);
     static void OnSelected(GtkComboBox* combo, gpointer self);
 
     GtkBackend& backend_;
-    DialogModel& model_;
+    Dialog& dialog_;
     const DialogTemplate& template_;
     BaseUnits units_;
     TopLevelRef window_;

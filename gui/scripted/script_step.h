@@ -11,7 +11,7 @@ struct ScriptStep {
         kClick,             // a push button: its command
         kEnter,             // the dialog's default command
         kEscape,            // Cancel
-        kCloseBox,          // the window's close box: system command SC_CLOSE
+        kCloseBox,          // the window's close box
         kType,              // replaces an edit box's text, as typing does
         kSelect,            // picks the entry with this text in a list
         kTick,              // every running timer of the dialog fires once
@@ -22,7 +22,6 @@ struct ScriptStep {
         kCancelFile,        // the file dialog is cancelled
         kAwaitPosted,       // waits for another thread's post and runs it
         kInspect,           // runs a look at the state, inside the loop
-        kMinimise,          // the window is minimised to id x text pixels and repainted
     };
     Kind kind;
     int id = 0;

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "gui/core/runtime.h"
-#include "gui/core/win_types.h"
 
 namespace velstro::gui::scripted {
 
@@ -13,88 +12,38 @@ namespace {
 constexpr auto kPostWait = std::chrono::seconds(10);
 }  // namespace
 
-ScriptedBackend::ScriptedBackend() = default;
-ScriptedBackend::~ScriptedBackend() = default;
-
-ScriptedBackend& ScriptedBackend::Queue(ScriptStep::Kind kind, int id, std::string text,
+ScriptedBackend& ScriptedBackend::Queue(Kind kind, int id, std::string text,
                                         std::function<void()> look) {
     script_.push_back(ScriptStep{kind, id, std::move(text), std::move(look)});
     return *this;
 }
 
-ScriptedBackend& ScriptedBackend::Click(int id) {
-    return Queue(ScriptStep::Kind::kClick, id);
-}
-ScriptedBackend& ScriptedBackend::PressEnter() {
-    return Queue(ScriptStep::Kind::kEnter);
-}
-ScriptedBackend& ScriptedBackend::PressEscape() {
-    return Queue(ScriptStep::Kind::kEscape);
-}
-ScriptedBackend& ScriptedBackend::CloseBox() {
-    return Queue(ScriptStep::Kind::kCloseBox);
-}
-ScriptedBackend& ScriptedBackend::Type(int id, std::string text) {
-    return Queue(ScriptStep::Kind::kType, id, std::move(text));
-}
-ScriptedBackend& ScriptedBackend::Select(int id, std::string text) {
-    return Queue(ScriptStep::Kind::kSelect, id, std::move(text));
-}
 ScriptedBackend& ScriptedBackend::Tick(int times) {
-    for (int i = 0; i < times; ++i) Queue(ScriptStep::Kind::kTick);
+    for (int i = 0; i < times; ++i) Queue(Kind::kTick);
     return *this;
 }
-ScriptedBackend& ScriptedBackend::ChooseSystemMenu(unsigned commandId) {
-    return Queue(ScriptStep::Kind::kSystemMenu, static_cast<int>(commandId));
-}
-ScriptedBackend& ScriptedBackend::Minimise(int width, int height) {
-    return Queue(ScriptStep::Kind::kMinimise, width, std::to_string(height));
-}
-int ScriptedBackend::SystemMetric(int index) const {
-    return index == SM_CXICON || index == SM_CYICON ? iconSize : 0;
-}
-ScriptedBackend& ScriptedBackend::DismissBox() {
-    return Queue(ScriptStep::Kind::kDismissBox);
-}
-ScriptedBackend& ScriptedBackend::DismissWorkerBox() {
-    return Queue(ScriptStep::Kind::kDismissWorkerBox);
-}
-ScriptedBackend& ScriptedBackend::ChooseFile(std::string path) {
-    return Queue(ScriptStep::Kind::kChooseFile, 0, std::move(path));
-}
-ScriptedBackend& ScriptedBackend::CancelFileDialog() {
-    return Queue(ScriptStep::Kind::kCancelFile);
-}
-ScriptedBackend& ScriptedBackend::AwaitPosted() {
-    return Queue(ScriptStep::Kind::kAwaitPosted);
-}
-ScriptedBackend& ScriptedBackend::Inspect(std::function<void()> look) {
-    return Queue(ScriptStep::Kind::kInspect, 0, {}, std::move(look));
+
+std::unique_ptr<DialogWindow> ScriptedBackend::CreateDialogWindow(Dialog& dialog) {
+    return std::make_unique<ScriptedDialog>(*this, dialog);
 }
 
-std::unique_ptr<DialogPeer> ScriptedBackend::CreateDialogWindow(DialogModel& model) {
-    return std::make_unique<ScriptedDialog>(*this, model);
-}
-
-int ScriptedBackend::RunMessageBox(const MessageBoxRequest& request) {
-    boxes_.push_back({request.text, request.caption, request.type, true});
+void ScriptedBackend::RunMessageBox(const MessageBoxRequest& request) {
+    boxes_.push_back({request.text, request.caption, request.icon, true});
     ScriptStep step;
     while (NextStep(step, "message box \"" + request.text + "\"")) {
         if (PerformCommonStep(step)) continue;
-        if (step.kind == ScriptStep::Kind::kDismissBox) return IDOK;
+        if (step.kind == ScriptStep::Kind::kDismissBox) return;
         Fault("a step for a dialog came while the message box \"" + request.text + "\" was open");
     }
-    return IDABORT;
 }
 
-void ScriptedBackend::ShowMessageBox(const MessageBoxRequest& request,
-                                     std::function<void(int)> done) {
-    boxes_.push_back({request.text, request.caption, request.type, false});
+void ScriptedBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) {
+    boxes_.push_back({request.text, request.caption, request.icon, false});
     workerBoxes_.push_back(std::move(done));
 }
 
-std::optional<std::string> ScriptedBackend::RunFileDialog(const FileDialogRequest& request) {
-    fileDialogs_.push_back(request);
+std::optional<std::string> ScriptedBackend::RunFileDialog(const std::vector<FileFilter>& filters) {
+    fileDialogs_.push_back(filters);
     ScriptStep step;
     while (NextStep(step, "file dialog")) {
         if (PerformCommonStep(step)) continue;
@@ -105,13 +54,9 @@ std::optional<std::string> ScriptedBackend::RunFileDialog(const FileDialogReques
     return std::nullopt;
 }
 
-bool ScriptedBackend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    workers_.push_back({proc, param, priority});
+bool ScriptedBackend::StartWorker(std::function<void()> body) {
+    workers_.push_back(std::move(body));
     return true;
-}
-
-void ScriptedBackend::EndAllModalLoops() {
-    // Each loop looks at ProgramEnding() before its next step.
 }
 
 void ScriptedBackend::WakeUiThread() {
@@ -172,7 +117,7 @@ bool ScriptedBackend::PerformCommonStep(const ScriptStep& step) {
             }
             auto done = std::move(workerBoxes_.front());
             workerBoxes_.pop_front();
-            done(IDOK);
+            done();
             return true;
         }
         default:
@@ -186,7 +131,7 @@ void ScriptedBackend::Fault(const std::string& what) {
 }
 
 void ScriptedBackend::Opened(ScriptedDialog& dialog) {
-    dialogsOpened_.push_back(dialog.Template().id);
+    dialogsOpened_.push_back(dialog.State().Template().id);
     open_.push_back(&dialog);
 }
 

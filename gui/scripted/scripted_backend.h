@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/core/backend.h"
@@ -16,14 +17,8 @@ namespace velstro::gui::scripted {
 struct ShownBox {
     std::string text;
     std::string caption;
-    unsigned type;
+    BoxIcon icon;
     bool modal;  // shown by a call on the UI thread
-};
-
-struct StartedWorker {
-    unsigned int (*proc)(void*);
-    void* param;
-    int priority;
 };
 
 // A backend for tests: the test queues user actions before it opens a
@@ -32,50 +27,55 @@ struct StartedWorker {
 // open) is a fault: reported through onFault, and every loop then ends.
 class ScriptedBackend : public Backend {
   public:
-    ScriptedBackend();
-    ~ScriptedBackend() override;
+    using Kind = ScriptStep::Kind;
 
     // --- The script ---
-    ScriptedBackend& Click(int id);
-    ScriptedBackend& PressEnter();
-    ScriptedBackend& PressEscape();
-    ScriptedBackend& CloseBox();
-    ScriptedBackend& Type(int id, std::string text);
-    ScriptedBackend& Select(int id, std::string text);
+    ScriptedBackend& Click(int id) { return Queue(Kind::kClick, id); }
+    ScriptedBackend& PressEnter() { return Queue(Kind::kEnter); }
+    ScriptedBackend& PressEscape() { return Queue(Kind::kEscape); }
+    ScriptedBackend& CloseBox() { return Queue(Kind::kCloseBox); }
+    ScriptedBackend& Type(int id, std::string text) {
+        return Queue(Kind::kType, id, std::move(text));
+    }
+    ScriptedBackend& Select(int id, std::string text) {
+        return Queue(Kind::kSelect, id, std::move(text));
+    }
     ScriptedBackend& Tick(int times = 1);
-    ScriptedBackend& ChooseSystemMenu(unsigned commandId);
-    ScriptedBackend& DismissBox();
-    ScriptedBackend& DismissWorkerBox();
-    ScriptedBackend& ChooseFile(std::string path);
-    ScriptedBackend& CancelFileDialog();
-    ScriptedBackend& AwaitPosted();
-    ScriptedBackend& Inspect(std::function<void()> look);
-    // The dialog is minimised, its client area width x height pixels, and
-    // the window asks it to paint.
-    ScriptedBackend& Minimise(int width, int height);
+    ScriptedBackend& ChooseSystemMenu(unsigned command) {
+        return Queue(Kind::kSystemMenu, static_cast<int>(command));
+    }
+    ScriptedBackend& DismissBox() { return Queue(Kind::kDismissBox); }
+    ScriptedBackend& DismissWorkerBox() { return Queue(Kind::kDismissWorkerBox); }
+    ScriptedBackend& ChooseFile(std::string path) {
+        return Queue(Kind::kChooseFile, 0, std::move(path));
+    }
+    ScriptedBackend& CancelFileDialog() { return Queue(Kind::kCancelFile); }
+    ScriptedBackend& AwaitPosted() { return Queue(Kind::kAwaitPosted); }
+    ScriptedBackend& Inspect(std::function<void()> look) {
+        return Queue(Kind::kInspect, 0, {}, std::move(look));
+    }
     bool ScriptDone() const { return script_.empty(); }
 
     // --- What happened ---
     std::function<void(const std::string&)> onFault;
     const std::vector<ShownBox>& Boxes() const { return boxes_; }
-    const std::vector<FileDialogRequest>& FileDialogs() const { return fileDialogs_; }
-    const std::vector<StartedWorker>& Workers() const { return workers_; }
+    // The filters of each file dialog shown.
+    const std::vector<std::vector<FileFilter>>& FileDialogs() const { return fileDialogs_; }
+    // The bodies of the workers started; none has run.
+    const std::vector<std::function<void()>>& Workers() const { return workers_; }
     const std::vector<int>& DialogsOpened() const { return dialogsOpened_; }
     // The innermost open dialog, or nullptr.
     ScriptedDialog* TopDialog() const { return open_.empty() ? nullptr : open_.back(); }
     int PendingWorkerBoxes() const { return static_cast<int>(workerBoxes_.size()); }
-    // The size of a large icon that SystemMetric reports.
-    int iconSize = 32;
 
     // --- Backend ---
-    std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
-    int RunMessageBox(const MessageBoxRequest& request) override;
-    void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
-    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
-    bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
-    void EndAllModalLoops() override;
+    std::unique_ptr<DialogWindow> CreateDialogWindow(Dialog& dialog) override;
+    void RunMessageBox(const MessageBoxRequest& request) override;
+    void ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) override;
+    std::optional<std::string> RunFileDialog(const std::vector<FileFilter>& filters) override;
+    bool StartWorker(std::function<void()> body) override;
+    void EndAllModalLoops() override {}  // each loop looks at ProgramEnding() before a step
     void WakeUiThread() override;
-    int SystemMetric(int index) const override;
 
   private:
     friend class ScriptedDialog;
@@ -87,18 +87,18 @@ class ScriptedBackend : public Backend {
     bool LoopsMustEnd() const;
     // Waits for a wake-up of the UI thread; false at the deadline.
     bool AwaitWake(std::chrono::steady_clock::time_point deadline) EXCLUDES(wakeMutex_);
-    ScriptedBackend& Queue(ScriptStep::Kind kind, int id = 0, std::string text = {},
+    ScriptedBackend& Queue(Kind kind, int id = 0, std::string text = {},
                            std::function<void()> look = {});
     void Opened(ScriptedDialog& dialog);
     void Closed(ScriptedDialog& dialog);
 
     std::deque<ScriptStep> script_;
     std::vector<ShownBox> boxes_;
-    std::vector<FileDialogRequest> fileDialogs_;
-    std::vector<StartedWorker> workers_;
+    std::vector<std::vector<FileFilter>> fileDialogs_;
+    std::vector<std::function<void()>> workers_;
     std::vector<int> dialogsOpened_;
     std::vector<ScriptedDialog*> open_;
-    std::deque<std::function<void(int)>> workerBoxes_;
+    std::deque<std::function<void()>> workerBoxes_;
     int postsRun_ = 0;      // tasks run from the dispatcher so far
     int postsAwaited_ = 0;  // postsRun_ when the last AwaitPosted ended
     bool faulted_ = false;

@@ -5,7 +5,6 @@
 
 #include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
-#include "gui/core/win_types.h"
 #include "gui/win32/win32_dialog_window.h"
 #include "platform/win32/wide_text.h"
 
@@ -26,12 +25,18 @@ HINSTANCE Module() {
 
 UINT BoxStyle(const MessageBoxRequest& request) {
     return MB_OK |
-           (request.Icon() == BoxIcon::kInformation ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
+           (request.icon == BoxIcon::kInformation ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
 }
 
 }  // namespace
 
 Win32Backend::Win32Backend() {
+    // The progress bar's class, before any dialog asks for it.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&controls);
+
     WNDCLASSEXW wake{};
     wake.cbSize = sizeof(wake);
     wake.lpfnWndProc = &Win32Backend::WakeProc;
@@ -82,15 +87,8 @@ void Win32Backend::WakeUiThread() {
     ::PostMessageW(wake_, kWakeMessage, 0, 0);
 }
 
-void Win32Backend::RegisterCommonControls() {
-    INITCOMMONCONTROLSEX controls{};
-    controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_WIN95_CLASSES;
-    ::InitCommonControlsEx(&controls);
-}
-
-std::unique_ptr<DialogPeer> Win32Backend::CreateDialogWindow(DialogModel& model) {
-    return std::make_unique<Win32DialogWindow>(*this, model);
+std::unique_ptr<DialogWindow> Win32Backend::CreateDialogWindow(Dialog& dialog) {
+    return std::make_unique<Win32DialogWindow>(*this, dialog);
 }
 
 void Win32Backend::RunModalLoop(HWND window, const bool& ended) {
@@ -118,13 +116,12 @@ void Win32Backend::EndAllModalLoops() {
     ::PostQuitMessage(ProgramExitCode());
 }
 
-int Win32Backend::RunMessageBox(const MessageBoxRequest& request) {
+void Win32Backend::RunMessageBox(const MessageBoxRequest& request) {
     ::MessageBoxW(TopWindow(), Wide(request.text).c_str(), Wide(request.caption).c_str(),
                   BoxStyle(request));
-    return ProgramEnding() ? IDABORT : IDOK;
 }
 
-void Win32Backend::ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) {
+void Win32Backend::ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) {
     // No owner: an owned box would disable the dialog under it, and the
     // progress dialog must go on showing and taking Cancel.
     const unsigned number = nextBox_++;
@@ -151,15 +148,15 @@ void Win32Backend::ShowMessageBox(const MessageBoxRequest& request, std::functio
                                     box->second.join();
                                     boxThreads_.erase(box);
                                 }
-                                answer(IDOK);
+                                answer();
                             });
                         }));
 }
 
-std::optional<std::string> Win32Backend::RunFileDialog(const FileDialogRequest& request) {
+std::optional<std::string> Win32Backend::RunFileDialog(const std::vector<FileFilter>& filters) {
     // "Name\0pattern;pattern\0...\0\0"
     std::wstring filter;
-    for (const FileFilter& entry : request.filters) {
+    for (const FileFilter& entry : filters) {
         filter += Wide(entry.name);
         filter.push_back(L'\0');
         std::string patterns;
@@ -174,33 +171,31 @@ std::optional<std::string> Win32Backend::RunFileDialog(const FileDialogRequest& 
 
     // Longer than MAX_PATH: a deep path is not cut off.
     std::wstring file(32768, L'\0');
-    const std::wstring initial = Wide(request.fileName);
-    initial.copy(file.data(), std::min(initial.size(), file.size() - 1));
-    const std::wstring extension = Wide(request.defaultExtension);
 
     OPENFILENAMEW ofn{};
-    // The record size the program asks for is the one without the fields
-    // added in Windows 2000; its size on this build's word width.
-    ofn.lStructSize = request.recordSize != 0 && request.recordSize < sizeof(OPENFILENAMEW)
-                          ? OPENFILENAME_SIZE_VERSION_400W
-                          : sizeof(OPENFILENAMEW);
+    // The record without the fields added in Windows 2000, which every
+    // Windows version takes: the dialog has no places bar, as it never had.
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     ofn.hwndOwner = TopWindow();
-    ofn.lpstrFilter = request.filters.empty() ? nullptr : filter.c_str();
+    ofn.lpstrFilter = filters.empty() ? nullptr : filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    ofn.Flags = request.flags | OFN_EXPLORER;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
     const BOOL chosen = ::GetOpenFileNameW(&ofn);
     if (!chosen || ProgramEnding()) return std::nullopt;
     return Narrow(file.c_str());
 }
 
-::HICON Win32Backend::LoadIconOf(const IconResource* icon, bool big) {
+HICON Win32Backend::LoadIconOf(const IconResource* icon, bool big) {
     if (icon == nullptr) return nullptr;
     const int size = ::GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON);
-    return static_cast<::HICON>(::LoadImageW(Module(), MAKEINTRESOURCEW(icon->id), IMAGE_ICON, size,
-                                             size, LR_DEFAULTCOLOR | LR_SHARED));
+    return static_cast<HICON>(::LoadImageW(Module(), MAKEINTRESOURCEW(icon->id), IMAGE_ICON, size,
+                                           size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 }  // namespace velstro::gui::win32
+
+std::unique_ptr<velstro::gui::Backend> velstro::gui::CreateNativeBackend(int&, char**&) {
+    return std::make_unique<win32::Win32Backend>();
+}

@@ -21,14 +21,12 @@ class Win32Backend final : public Backend {
     Win32Backend();
     ~Win32Backend() override;
 
-    std::unique_ptr<DialogPeer> CreateDialogWindow(DialogModel& model) override;
-    int RunMessageBox(const MessageBoxRequest& request) override;
-    void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
-    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
+    std::unique_ptr<DialogWindow> CreateDialogWindow(Dialog& dialog) override;
+    void RunMessageBox(const MessageBoxRequest& request) override;
+    void ShowMessageBox(const MessageBoxRequest& request, std::function<void()> done) override;
+    std::optional<std::string> RunFileDialog(const std::vector<FileFilter>& filters) override;
     void EndAllModalLoops() override;
     void WakeUiThread() override;
-    void RegisterCommonControls() override;
-    int SystemMetric(int index) const override { return ::GetSystemMetrics(index); }
 
     // For the dialog windows.
     HWND TopWindow() const { return levels_.empty() ? nullptr : levels_.back(); }
@@ -37,7 +35,7 @@ class Win32Backend final : public Backend {
     void RunModalLoop(HWND window, const bool& ended);
     // The program icon of resource id at the given size; shared, never
     // destroyed by the caller.
-    static ::HICON LoadIconOf(const IconResource* icon, bool big);
+    static HICON LoadIconOf(const IconResource* icon, bool big);
     // Threads of worker boxes not yet joined: each is joined as soon as its
     // box has been dismissed. For the tests.
     std::size_t BoxThreadCount() const { return boxThreads_.size(); }

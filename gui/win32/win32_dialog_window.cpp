@@ -1,8 +1,6 @@
 #include "gui/win32/win32_dialog_window.h"
 
 #include "gui/core/runtime.h"
-#include "gui/core/win_types.h"
-#include "gui/core/wnd.h"
 #include "gui/win32/dialog_template_bytes.h"
 #include "platform/win32/wide_text.h"
 
@@ -23,14 +21,40 @@ std::string WindowText(HWND window) {
 
 }  // namespace
 
-Win32DialogWindow::Win32DialogWindow(Win32Backend& backend, DialogModel& model)
-    : backend_(backend), model_(model), template_(model.Template()), owner_(backend.TopWindow()) {
-    const DialogTemplate& dialog = template_;
-    // Shown by RunModal, once the dialog has filled its controls.
-    bytes_ = BuildDialogTemplate(dialog, dialog.style & ~static_cast<std::uint32_t>(WS_VISIBLE));
+Win32DialogWindow::Win32DialogWindow(Win32Backend& backend, Dialog& dialog)
+    : backend_(backend),
+      dialog_(dialog),
+      template_(dialog.Template()),
+      owner_(backend.TopWindow()) {
+    // Shown by RunModal, once the window shows the dialog's state.
+    bytes_ =
+        BuildDialogTemplate(template_, template_.style & ~static_cast<std::uint32_t>(WS_VISIBLE));
     window_ = ::CreateDialogIndirectParamW(
         ::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()), owner_,
         &Win32DialogWindow::DialogProc, reinterpret_cast<LPARAM>(this));
+    if (window_ != nullptr) ShowState();
+}
+
+void Win32DialogWindow::ShowState() {
+    for (const ControlTemplate& control : template_.controls) {
+        if (control.kind == ControlKind::kComboBox) Show(control.id, Change::kItems);
+        if (control.kind == ControlKind::kProgressBar) Show(control.id, Change::kRange);
+        if (control.kind == ControlKind::kEdit || control.kind == ControlKind::kStatic)
+            Show(control.id, Change::kText);
+    }
+    if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
+        for (const MenuEntry& entry : dialog_.Menu()) {
+            if (entry.command == 0) {
+                ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            } else {
+                ::AppendMenuW(menu, MF_STRING, entry.command, Wide(entry.text).c_str());
+            }
+        }
+    }
+    for (const bool big : {true, false}) {
+        ::SendMessageW(window_, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
+                       reinterpret_cast<LPARAM>(Win32Backend::LoadIconOf(dialog_.Icon(), big)));
+    }
 }
 
 Win32DialogWindow::~Win32DialogWindow() {
@@ -58,48 +82,39 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             // Buttons, and Enter and Esc from the dialog manager; the other
             // controls' notifications are not commands of the dialog.
             const int id = LOWORD(wParam);
-            // The user's changes go to the model; the program's own do not
+            // The user's changes go to the dialog; the program's own do not
             // come back.
             if (HIWORD(wParam) == EN_CHANGE && !showing_) {
-                model_.UserEdited(id, WindowText(Control(id)));
+                dialog_.UserEdited(id, WindowText(Control(id)));
                 return TRUE;
             }
             if (HIWORD(wParam) == CBN_SELCHANGE) {
                 const LRESULT selected = ::SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
-                model_.UserSelected(id, selected < 0 ? -1 : static_cast<int>(selected));
+                dialog_.UserSelected(id, selected < 0 ? -1 : static_cast<int>(selected));
                 return TRUE;
             }
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
             if (lParam != 0 && !IsPushButton(id)) return FALSE;
-            Send(MessageType::kCommand, static_cast<unsigned>(id));
+            dialog_.Command(id);
             return TRUE;
         }
         case WM_SYSCOMMAND: {
-            // The program's own entries and Close go to the dialog; moving,
-            // the keyboard menu and the rest stay with the dialog manager.
+            // The program's own entries go to the dialog, and Close as
+            // Cancel; moving, the keyboard menu and the rest stay with the
+            // dialog manager.
             const auto command = static_cast<unsigned>(wParam & 0xFFF0);
-            if (command < 0xF000 || command == SC_CLOSE) {
-                Send(MessageType::kSysCommand, static_cast<unsigned>(wParam),
-                     static_cast<std::intptr_t>(lParam));
-                ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
-                return TRUE;
+            if (command >= 0xF000 && command != SC_CLOSE) return FALSE;
+            if (command == SC_CLOSE) {
+                dialog_.Command(IDCANCEL);
+            } else {
+                dialog_.MenuChosen(command);
             }
-            return FALSE;
+            ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
+            return TRUE;
         }
         case WM_TIMER:
-            Send(MessageType::kTimer, static_cast<unsigned>(wParam));
+            dialog_.Tick(static_cast<unsigned>(wParam));
             return TRUE;
-        case WM_PAINT:
-            // The dialog hears of it; the dialog manager paints.
-            Send(MessageType::kPaint, 0);
-            return FALSE;
-        case WM_QUERYDRAGICON: {
-            WindowMessage query{MessageType::kQueryDragIcon, 0};
-            model_.Send(query);
-            // Answered directly, not through DWLP_MSGRESULT.
-            return reinterpret_cast<INT_PTR>(Win32Backend::LoadIconOf(
-                reinterpret_cast<const IconResource*>(query.result), true));
-        }
         default:
             return FALSE;
     }
@@ -151,7 +166,7 @@ int Win32DialogWindow::RunModal() {
     if (disabledOwner) ::EnableWindow(owner_, TRUE);
     if (owner_ != nullptr && ::GetActiveWindow() == window_) ::SetActiveWindow(owner_);
     ::ShowWindow(window_, SW_HIDE);
-    return ended_ ? result_ : IDABORT;
+    return ended_ ? result_ : kIdAbort;
 }
 
 void Win32DialogWindow::EndModal(int result) {
@@ -163,10 +178,10 @@ void Win32DialogWindow::EndModal(int result) {
 
 void Win32DialogWindow::Show(int id, Change what) {
     if (id == 0) {
-        ::SetWindowTextW(window_, Wide(model_.Caption()).c_str());
+        ::SetWindowTextW(window_, Wide(dialog_.Caption()).c_str());
         return;
     }
-    const ControlState* state = model_.Control(id);
+    const ControlState* state = dialog_.Control(id);
     HWND control = Control(id);
     if (state == nullptr || control == nullptr) return;
     showing_ = true;
@@ -175,7 +190,7 @@ void Win32DialogWindow::Show(int id, Change what) {
             ::SetWindowTextW(control, Wide(state->text).c_str());
             break;
         case Change::kItems:
-            // In the model's order: the list's own sorting is not asked for.
+            // In the dialog's order: the list's own sorting is not asked for.
             ::SendMessageW(control, CB_RESETCONTENT, 0, 0);
             for (const std::string& item : state->items) {
                 ::SendMessageW(control, CB_INSERTSTRING, static_cast<WPARAM>(-1),
@@ -196,52 +211,6 @@ void Win32DialogWindow::Show(int id, Change what) {
 
 void Win32DialogWindow::SetTimer(unsigned id, unsigned periodMs) {
     ::SetTimer(window_, id, periodMs, nullptr);
-}
-
-void Win32DialogWindow::KillTimer(unsigned id) {
-    ::KillTimer(window_, id);
-}
-
-void Win32DialogWindow::AppendSystemMenu(unsigned commandId, const std::string& text) {
-    HMENU menu = ::GetSystemMenu(window_, FALSE);
-    if (menu == nullptr) return;
-    if (commandId == 0) {
-        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    } else {
-        ::AppendMenuW(menu, MF_STRING, commandId, Wide(text).c_str());
-    }
-}
-
-void Win32DialogWindow::SetIcon(const IconResource* icon, bool big) {
-    ::SendMessageW(window_, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
-                   reinterpret_cast<LPARAM>(Win32Backend::LoadIconOf(icon, big)));
-}
-
-bool Win32DialogWindow::IsIconic() const {
-    return window_ != nullptr && ::IsIconic(window_);
-}
-
-std::uintptr_t Win32DialogWindow::BeginPaint() {
-    return reinterpret_cast<std::uintptr_t>(::BeginPaint(window_, &paint_));
-}
-
-void Win32DialogWindow::EndPaint(std::uintptr_t context) {
-    if (context != 0) ::EndPaint(window_, &paint_);
-}
-
-void Win32DialogWindow::DrawIcon(std::uintptr_t context, int x, int y, const IconResource* icon) {
-    ::DrawIcon(reinterpret_cast<::HDC>(context), x, y, Win32Backend::LoadIconOf(icon, true));
-}
-
-std::intptr_t Win32DialogWindow::SendWindowMessage(unsigned message, std::uintptr_t wParam,
-                                                   std::intptr_t lParam) {
-    return ::SendMessageW(window_, message, wParam, lParam);
-}
-
-DialogPeer::Size Win32DialogWindow::ClientSize() const {
-    RECT client{};
-    if (window_ != nullptr) ::GetClientRect(window_, &client);
-    return {client.right - client.left, client.bottom - client.top};
 }
 
 }  // namespace velstro::gui::win32

@@ -1,39 +1,12 @@
-// Texts the framework turns into the toolkit's forms: file filters, access
-// keys, the order of a sorted list.
+// Texts the framework turns into the toolkit's forms: file filter patterns
+// and access keys.
 
 #include <gtest/gtest.h>
 
-#include "gui/core/combo_order.h"
 #include "gui/core/file_dialog.h"
 #include "gui/gtk/mnemonic.h"
 
 namespace {
-
-using velstro::gui::FileFilter;
-
-TEST(FileFilter, SplitsNamesAndPatterns) {
-    struct Case {
-        const char* filter;
-        std::vector<FileFilter> expected;
-    };
-    const Case cases[] = {
-        {"BinaryData(*.bin,*.BIN)|*.bin;*.BIN||",
-         {{"BinaryData(*.bin,*.BIN)", {"*.bin", "*.BIN"}}}},
-        {"A|*.a|B|*.b;*.c||", {{"A", {"*.a"}}, {"B", {"*.b", "*.c"}}}},
-        {"No end|*.x", {{"No end", {"*.x"}}}},
-        {"", {}},
-        {"Name only||", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.filter);
-        const auto filters = velstro::gui::ParseFileFilter(c.filter);
-        ASSERT_EQ(filters.size(), c.expected.size());
-        for (std::size_t i = 0; i < filters.size(); ++i) {
-            EXPECT_EQ(filters[i].name, c.expected[i].name);
-            EXPECT_EQ(filters[i].patterns, c.expected[i].patterns);
-        }
-    }
-}
 
 TEST(FileFilter, PatternsMatchTheNamesBytesInAnyCase) {
     struct Case {
@@ -75,14 +48,6 @@ TEST(Mnemonic, AmpersandMarksTheAccessKeyAsAnUnderscoreDoesInGtk) {
     for (const auto& [resource, gtk] : cases) {
         EXPECT_EQ(velstro::gui::gtk::ToGtkMnemonic(resource), gtk) << "from " << resource;
     }
-}
-
-TEST(SortedList, NewEntryGoesAfterEqualAndBeforeGreaterIgnoringCase) {
-    std::vector<std::string> items;
-    for (const char* text : {"COM2", "com1", "COM10", "COM1", "COM8"}) {
-        items.insert(items.begin() + velstro::gui::SortedInsertIndex(items, text), text);
-    }
-    EXPECT_EQ(items, (std::vector<std::string>{"com1", "COM1", "COM10", "COM2", "COM8"}));
 }
 
 }  // namespace

@@ -8,20 +8,16 @@
 #include <fstream>
 #include <thread>
 
-#include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
-#include "gui/core/thread.h"
-#include "gui/core/win_app.h"
 #include "platform/services.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/engine_services.h"
-#include "ui/main_app.h"
-#include "ui/upload_dialog.h"
+#include "ui/main_dialog.h"
+#include "ui/progress_dialog.h"
 
-using velstro::gui::IDCANCEL;
-using velstro::gui::IDOK;
-using velstro::gui::MB_OK;
+using velstro::gui::kIdCancel;
+using velstro::gui::kIdOk;
 
 namespace {
 
@@ -29,7 +25,7 @@ namespace fs = std::filesystem;
 
 // The desktop program's services, except that the end of the program is
 // only noted, so that the worker returns; a folder with a loader and an
-// image; the working directory put back afterwards.
+// image, which is the working directory until the test ends.
 class DialogJobTest : public UiTest {
   protected:
     DialogJobTest() : saved_(velstro::platform::CurrentServices()) {
@@ -43,6 +39,7 @@ class DialogJobTest : public UiTest {
         start_ = fs::current_path();
         loaderPath_ = MakeFile("h8s_user.bin", std::string(100, '\x5A'));
         imagePath_ = MakeFile("img.bin", std::string(1024, '\x11'));
+        fs::current_path(folder_);
     }
     ~DialogJobTest() override {
         if (worker_.joinable()) worker_.join();
@@ -60,17 +57,13 @@ class DialogJobTest : public UiTest {
     // Runs the job that the progress dialog's OK started, as its worker.
     void StartJob() {
         ASSERT_FALSE(backend.Workers().empty()) << "expected OK to have started a worker";
-        const auto started = backend.Workers().back();
-        worker_ = std::thread([started, number = velstro::gui::LastWorkerStarted()] {
-            velstro::gui::BecomeWorker(number);
-            started.proc(started.param);
-        });
+        worker_ = std::thread(backend.Workers().back());
     }
 
     // The script for a job that shows one box and ends: OK, the box, and
     // the ticks after it.
     void RunJobWithOneBox() {
-        backend.Click(IDOK)
+        backend.Click(kIdOk)
             .Inspect([this] { StartJob(); })
             .AwaitPosted()
             .DismissWorkerBox()
@@ -122,10 +115,10 @@ TEST_F(DialogJobTest, TypedNameOverAChosenFileIsTheImage) {
             fs::current_path(elsewhere);
         });
         if (c.typed != nullptr) backend.Type(IDC_IMAGE_NAME, c.typed);
-        backend.Click(IDOK);  // Start
+        backend.Click(kIdOk);  // Start
         RunJobWithOneBox();
-        backend.Click(IDCANCEL).PressEscape();
-        theApp.InitInstance();
+        backend.Click(kIdCancel).PressEscape();
+        velstro::ui::MainDialog().RunModal();
 
         EXPECT_EQ(FirstLine(LastBoxText()), c.box) << "whole box: " << LastBoxText();
         EXPECT_EQ(g_appName, c.typed != nullptr ? c.typed : "img.bin");
@@ -149,16 +142,12 @@ TEST_F(DialogJobTest, PortOpenErrorBoxSaysWhy) {
         SCOPED_TRACE(c.name);
         endCode_ = -1;
         RunJobWithOneBox();
-        backend.Click(IDCANCEL);
-        CcheckBox dialog;
-        dialog.SetLoaderFiles("", loaderPath_);
-        dialog.SetApplicationFiles(imagePath_, "img.bin");
-        dialog.SetPort(c.port);
-        dialog.DoModal();
+        backend.Click(kIdCancel);
+        velstro::ui::ProgressDialog(imagePath_, "img.bin", c.port).RunModal();
 
         ASSERT_FALSE(backend.Boxes().empty());
         EXPECT_EQ(backend.Boxes().back().text, c.box);
-        EXPECT_EQ(backend.Boxes().back().type, MB_OK);
+        EXPECT_EQ(backend.Boxes().back().icon, velstro::gui::BoxIcon::kWarning);
         EXPECT_EQ(endCode_.load(), 1) << "the program ends after the box";
         EXPECT_EQ(velstro::gui::ProgramExitCode(), 1);
     }
@@ -192,12 +181,8 @@ TEST_F(DialogJobTest, JobEndedBeforeThePortShowsNothingOfTheJobBefore) {
                         << "the bar took the earlier job's progress: " << step;
                 }
             })
-            .Click(IDCANCEL);
-        CcheckBox dialog;
-        dialog.SetLoaderFiles("", loaderPath_);
-        dialog.SetApplicationFiles(c.image, "");
-        dialog.SetPort("/dev/velstro-no-such-port");
-        dialog.DoModal();
+            .Click(kIdCancel);
+        velstro::ui::ProgressDialog(c.image, "", "/dev/velstro-no-such-port").RunModal();
         EXPECT_EQ(endCode_.load(), -1) << "the port was never opened";
     }
 }

@@ -1,5 +1,7 @@
-// The main dialog and the application object: start-up, the image and port
-// choice, Start, and the About entry.
+// The main dialog: start-up, the image and port choice, Start, and the
+// About entry.
+
+#include "ui/main_dialog.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,16 +9,12 @@
 #include <fstream>
 
 #include "gui/core/message_box.h"
-#include "gui/core/win_app.h"
 #include "platform/serial_ports.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/main_app.h"
 
-using velstro::gui::AfxGetApp;
-using velstro::gui::IDCANCEL;
-using velstro::gui::IDOK;
-using velstro::gui::MB_OK;
+using velstro::gui::kIdCancel;
+using velstro::gui::kIdOk;
 
 namespace {
 
@@ -43,8 +41,8 @@ class MainDialogTest : public UiTest {
         return path.string();
     }
 
-    // Runs the program's start-up; returns what InitInstance returned.
-    bool RunProgram() { return theApp.InitInstance(); }
+    // Runs the program: its main dialog, until it ends.
+    static int RunProgram() { return velstro::ui::MainDialog().RunModal(); }
 
     fs::path folder_;
     fs::path start_;
@@ -53,29 +51,28 @@ class MainDialogTest : public UiTest {
 TEST_F(MainDialogTest, StartsWithEmptyNameAndEightPortsNoneChosen) {
     backend.Inspect([&] {
         auto& dialog = Top();
-        EXPECT_EQ(dialog.Template().id, IDD_VELSTRO_DIALOG);
+        EXPECT_EQ(dialog.State().Template().id, IDD_VELSTRO_DIALOG);
         EXPECT_EQ(dialog.GetText(IDC_IMAGE_NAME), "");
         // COM1 to COM8 first, in order; then the ports this machine has.
         std::vector<std::string> ports{"COM1", "COM2", "COM3", "COM4",
                                        "COM5", "COM6", "COM7", "COM8"};
         for (const auto& p : velstro::platform::ListSerialPorts()) ports.push_back(p.path);
-        EXPECT_EQ(dialog.Control(IDC_PORT).items, ports);
-        EXPECT_EQ(dialog.Control(IDC_PORT).selection, -1) << "no port is chosen at start";
+        EXPECT_EQ(dialog.State().Control(IDC_PORT)->items, ports);
+        EXPECT_EQ(dialog.State().Control(IDC_PORT)->selection, -1) << "no port is chosen at start";
         EXPECT_EQ(dialog.GetText(IDC_PORT), "");
 
-        const auto& menu = dialog.SystemMenu();
-        ASSERT_GE(menu.size(), 2u);
-        EXPECT_TRUE(menu[menu.size() - 2].separator) << "the About entry comes after a separator";
-        EXPECT_EQ(menu.back().commandId, IDM_ABOUTBOX);
-        EXPECT_EQ(menu.back().text, "バージョン情報 velstro1.01(&A)...");
+        const auto& menu = dialog.State().Menu();
+        ASSERT_EQ(menu.size(), 2u);
+        EXPECT_EQ(menu[0].command, 0u) << "the About entry comes after a separator";
+        EXPECT_EQ(menu[1].command, IDM_ABOUTBOX);
+        EXPECT_EQ(menu[1].text, "バージョン情報 velstro1.01(&A)...");
 
-        ASSERT_NE(dialog.BigIcon(), nullptr);
-        EXPECT_EQ(dialog.BigIcon()->id, IDR_MAINFRAME);
-        EXPECT_EQ(dialog.SmallIcon(), dialog.BigIcon());
+        ASSERT_NE(dialog.State().Icon(), nullptr);
+        EXPECT_EQ(dialog.State().Icon()->id, IDR_MAINFRAME);
     });
     backend.PressEscape();
 
-    EXPECT_FALSE(RunProgram()) << "the program ends when the main dialog ends";
+    EXPECT_EQ(RunProgram(), kIdCancel) << "Esc ends the main dialog, and with it the program";
     EXPECT_EQ(backend.DialogsOpened(), std::vector<int>{IDD_VELSTRO_DIALOG});
     EXPECT_TRUE(backend.Boxes().empty());
 }
@@ -83,14 +80,14 @@ TEST_F(MainDialogTest, StartsWithEmptyNameAndEightPortsNoneChosen) {
 TEST_F(MainDialogTest, EveryWayOutEndsTheProgramWithoutAsking) {
     using Step = void (*)(velstro::gui::scripted::ScriptedBackend&);
     const std::pair<const char*, Step> ways[] = {
-        {"Cancel", [](auto& b) { b.Click(IDCANCEL); }},
+        {"Cancel", [](auto& b) { b.Click(kIdCancel); }},
         {"Esc", [](auto& b) { b.PressEscape(); }},
         {"close box", [](auto& b) { b.CloseBox(); }},
     };
     for (const auto& [name, leave] : ways) {
         SCOPED_TRACE(name);
         leave(backend);
-        EXPECT_FALSE(RunProgram());
+        EXPECT_EQ(RunProgram(), kIdCancel);
         EXPECT_TRUE(backend.ScriptDone()) << "the dialog ended before its script did";
         EXPECT_TRUE(backend.Boxes().empty()) << "nothing is asked on the way out";
     }
@@ -99,46 +96,15 @@ TEST_F(MainDialogTest, EveryWayOutEndsTheProgramWithoutAsking) {
 TEST_F(MainDialogTest, AboutEntryOpensTheAboutBoxWhichOkCloses) {
     backend.ChooseSystemMenu(IDM_ABOUTBOX)
         .Inspect([&] {
-            EXPECT_EQ(Top().Template().id, IDD_ABOUTBOX);
-            EXPECT_EQ(Top().Caption(), "バージョン情報 velstro");
+            EXPECT_EQ(Top().State().Template().id, IDD_ABOUTBOX);
+            EXPECT_EQ(Top().State().Caption(), "バージョン情報 velstro");
         })
         .PressEnter()
-        .Inspect([&] { EXPECT_EQ(Top().Template().id, IDD_VELSTRO_DIALOG); })
+        .Inspect([&] { EXPECT_EQ(Top().State().Template().id, IDD_VELSTRO_DIALOG); })
         .PressEscape();
 
     RunProgram();
     EXPECT_EQ(backend.DialogsOpened(), (std::vector<int>{IDD_VELSTRO_DIALOG, IDD_ABOUTBOX}));
-}
-
-// Minimised, the dialog paints the program icon in the middle of its client
-// area, the halves truncated toward zero, after erasing the icon's
-// background with the same paint context.
-TEST_F(MainDialogTest, MinimisedWindowPaintsTheIconInTheMiddle) {
-    struct Case {
-        int width, height, iconSize;
-        int x, y;
-    };
-    const Case cases[] = {
-        {36, 36, 32, 2, 2},     // (36 - 32 + 1) / 2 = 2
-        {37, 40, 32, 3, 4},     // odd: the extra pixel goes right
-        {160, 28, 32, 64, -1},  // lower than the icon: (28 - 32 + 1) / 2 = -1
-        {20, 0, 32, -5, -15},   // negative halves go toward zero
-        {48, 48, 48, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", icon " +
-                     std::to_string(c.iconSize));
-        backend.iconSize = c.iconSize;
-        backend.Minimise(c.width, c.height)
-            .Inspect([&] {
-                const std::vector<std::string> want = {
-                    "begin 1", "message 39 1 0",
-                    "icon 1 " + std::to_string(c.x) + " " + std::to_string(c.y) + " 128", "end 1"};
-                EXPECT_EQ(Top().Painting(), want);
-            })
-            .PressEscape();
-        RunProgram();
-    }
 }
 
 TEST_F(MainDialogTest, ChosenFileShowsItsNameAndBecomesTheWorkingFolder) {
@@ -154,11 +120,11 @@ TEST_F(MainDialogTest, ChosenFileShowsItsNameAndBecomesTheWorkingFolder) {
     RunProgram();
 
     ASSERT_EQ(backend.FileDialogs().size(), 1u);
-    const auto& request = backend.FileDialogs()[0];
-    ASSERT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].name, "BinaryData(*.bin,*.BIN)") << "raw binaries come first";
-    EXPECT_EQ(request.filters[0].patterns, (std::vector<std::string>{"*.bin", "*.BIN"}));
-    EXPECT_EQ(request.filters[1].patterns,
+    const auto& filters = backend.FileDialogs()[0];
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].name, "BinaryData(*.bin,*.BIN)") << "raw binaries come first";
+    EXPECT_EQ(filters[0].patterns, (std::vector<std::string>{"*.bin", "*.BIN"}));
+    EXPECT_EQ(filters[1].patterns,
               (std::vector<std::string>{"*.mot", "*.srec", "*.s19", "*.s28", "*.s37", "*.hex"}));
 }
 
@@ -167,7 +133,7 @@ TEST_F(MainDialogTest, CancelledFileDialogKeepsTheEarlierChoice) {
     backend.Click(IDC_APP_PROGRAM).ChooseFile(first);
     backend.Click(IDC_APP_PROGRAM).CancelFileDialog();
     backend.Inspect([&] { EXPECT_EQ(Top().GetText(IDC_IMAGE_NAME), "first.bin"); });
-    backend.Click(IDOK).Click(IDOK).Click(IDCANCEL).PressEscape();
+    backend.Click(kIdOk).Click(kIdOk).Click(kIdCancel).PressEscape();
     RunProgram();
     EXPECT_EQ(g_appPath, first);
 }
@@ -184,15 +150,15 @@ TEST_F(MainDialogTest, StartWithEmptyNameOnlyShowsNoApplicationProgram) {
                 .ChooseFile(MakeFile("image.bin"))
                 .Type(IDC_IMAGE_NAME, "");
         }
-        backend.Select(IDC_PORT, "COM1").Click(IDOK).DismissBox().PressEscape();
+        backend.Select(IDC_PORT, "COM1").Click(kIdOk).DismissBox().PressEscape();
         const std::size_t boxesBefore = backend.Boxes().size();
         RunProgram();
 
         ASSERT_EQ(backend.Boxes().size(), boxesBefore + 1);
         const auto& box = backend.Boxes().back();
         EXPECT_EQ(box.text, "No Application Program");
-        EXPECT_EQ(box.type, MB_OK);
-        EXPECT_EQ(box.caption, AfxGetApp()->AppTitle());
+        EXPECT_EQ(box.icon, velstro::gui::BoxIcon::kWarning);
+        EXPECT_EQ(box.caption, velstro::gui::ExecutableTitle());
         EXPECT_TRUE(box.modal);
         EXPECT_EQ(std::count(backend.DialogsOpened().begin(), backend.DialogsOpened().end(),
                              IDD_CHECKBOX),
@@ -232,10 +198,10 @@ TEST_F(MainDialogTest, StartHandsTheNamesToTheJob) {
         if (c.typed != nullptr) backend.Type(IDC_IMAGE_NAME, c.typed);
         if (c.port != nullptr) backend.Select(IDC_PORT, c.port);
         backend
-            .Click(IDOK)  // Start
-            .Inspect([&] { EXPECT_EQ(Top().Template().id, IDD_CHECKBOX); })
-            .Click(IDOK)  // OK in the progress dialog
-            .Click(IDCANCEL)
+            .Click(kIdOk)  // Start
+            .Inspect([&] { EXPECT_EQ(Top().State().Template().id, IDD_CHECKBOX); })
+            .Click(kIdOk)  // OK in the progress dialog
+            .Click(kIdCancel)
             .PressEscape();
         RunProgram();
 
@@ -249,14 +215,14 @@ TEST_F(MainDialogTest, StartHandsTheNamesToTheJob) {
 
 TEST_F(MainDialogTest, StartAgainHandsTheNamesAfresh) {
     backend.Type(IDC_IMAGE_NAME, "one.bin").Select(IDC_PORT, "COM1");
-    backend.Click(IDOK).Click(IDOK).Click(IDCANCEL);
+    backend.Click(kIdOk).Click(kIdOk).Click(kIdCancel);
     backend.Inspect([&] {
         EXPECT_EQ(g_appName, "one.bin");
         EXPECT_EQ(g_portName, "COM1");
         EXPECT_EQ(Top().GetText(IDC_IMAGE_NAME), "one.bin") << "the main dialog keeps its texts";
     });
     backend.Type(IDC_IMAGE_NAME, "two.bin").Select(IDC_PORT, "COM5");
-    backend.Click(IDOK).Click(IDOK).Click(IDCANCEL).PressEscape();
+    backend.Click(kIdOk).Click(kIdOk).Click(kIdCancel).PressEscape();
     RunProgram();
 
     EXPECT_EQ(g_appName, "two.bin");

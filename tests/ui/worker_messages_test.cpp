@@ -6,21 +6,17 @@
 
 #include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
-#include "gui/core/thread.h"
-#include "gui/core/win_app.h"
+#include "gui/core/worker.h"
 #include "platform/services.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/engine_services.h"
-#include "ui/main_app.h"
-#include "ui/upload_dialog.h"
+#include "ui/main_dialog.h"
+#include "ui/progress_dialog.h"
 
-using velstro::gui::AfxGetApp;
-using velstro::gui::IDCANCEL;
-using velstro::gui::IDOK;
-using velstro::gui::MB_ICONINFORMATION;
-using velstro::gui::MB_OK;
-using velstro::gui::UINT;
+using velstro::gui::BoxIcon;
+using velstro::gui::kIdCancel;
+using velstro::gui::kIdOk;
 
 namespace {
 
@@ -52,19 +48,19 @@ class WorkerMessagesTest : public UiTest {
 TEST_F(WorkerMessagesTest, BoxHoldsOnlyTheWorkerWhileTheDialogGoesOn) {
     struct Case {
         MessageKind kind;
-        UINT type;
+        BoxIcon icon;
     };
-    for (const Case& c : {Case{MessageKind::kWarning, MB_OK},
-                          Case{MessageKind::kInformation, MB_ICONINFORMATION}}) {
-        SCOPED_TRACE(c.type);
+    for (const Case& c : {Case{MessageKind::kWarning, BoxIcon::kWarning},
+                          Case{MessageKind::kInformation, BoxIcon::kInformation}}) {
+        SCOPED_TRACE(c.icon == BoxIcon::kWarning ? "warning" : "information");
         dismissed_ = false;
-        backend.Click(IDOK).Inspect([&] { WorkerShows("UPLOAD  COMPLEATED !", c.kind); });
+        backend.Click(kIdOk).Inspect([&] { WorkerShows("UPLOAD  COMPLEATED !", c.kind); });
         backend.AwaitPosted().Inspect([&] {
             ASSERT_FALSE(backend.Boxes().empty());
             const auto& box = backend.Boxes().back();
             EXPECT_EQ(box.text, "UPLOAD  COMPLEATED !");
-            EXPECT_EQ(box.type, c.type);
-            EXPECT_EQ(box.caption, AfxGetApp()->AppTitle());
+            EXPECT_EQ(box.icon, c.icon);
+            EXPECT_EQ(box.caption, velstro::gui::ExecutableTitle());
             EXPECT_FALSE(box.modal) << "the box must not hold the UI thread";
             EXPECT_FALSE(dismissed_) << "the worker waits until the box is dismissed";
             g_phase = kPhaseSendingApplication;
@@ -73,49 +69,49 @@ TEST_F(WorkerMessagesTest, BoxHoldsOnlyTheWorkerWhileTheDialogGoesOn) {
             EXPECT_EQ(Top().GetText(IDC_PHASE), "Uploading  : ")
                 << "the dialog goes on under the box";
         });
-        backend.DismissWorkerBox().Click(IDCANCEL);
+        backend.DismissWorkerBox().Click(kIdCancel);
 
-        CcheckBox dialog;
-        dialog.DoModal();
+        velstro::ui::ProgressDialog("", "", "").RunModal();
         worker_.join();
         EXPECT_TRUE(dismissed_);
     }
 }
 
 TEST_F(WorkerMessagesTest, CancelUnderAWorkersBoxLeavesTheBoxForTheWorker) {
-    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(kIdOk).Click(kIdOk).Inspect([&] {
         WorkerShows("Erase Error !!", MessageKind::kWarning);
     });
-    backend.AwaitPosted().Click(IDCANCEL);  // the progress dialog ends under the box
+    backend.AwaitPosted().Click(kIdCancel);  // the progress dialog ends under the box
     backend.Inspect([&] {
-        EXPECT_EQ(Top().Template().id, IDD_VELSTRO_DIALOG);
+        EXPECT_EQ(Top().State().Template().id, IDD_VELSTRO_DIALOG);
         EXPECT_EQ(backend.PendingWorkerBoxes(), 1) << "the box outlives the progress dialog";
         EXPECT_FALSE(dismissed_);
     });
     backend.DismissWorkerBox().PressEscape();
 
-    theApp.InitInstance();
+    velstro::ui::MainDialog().RunModal();
     worker_.join();
     EXPECT_TRUE(dismissed_);
 }
 
 TEST_F(WorkerMessagesTest, NewJobSaysItWaitsWhileTheEarlierJobsBoxIsOpen) {
     constexpr const char* kWaiting = "Waiting for the last message...";
-    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
-        // The first job's worker has completed and waits on its box.
-        worker_ = std::thread([this, earlier = velstro::gui::LastWorkerStarted()] {
-            velstro::gui::BecomeWorker(earlier);
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(kIdOk).Click(kIdOk).Inspect([&] {
+        // A worker started before the next job's has completed and waits on
+        // its box.
+        velstro::gui::StartWorker([this] {
             velstro::platform::CurrentServices().showMessage("UPLOAD  COMPLEATED !",
                                                              MessageKind::kInformation);
             dismissed_ = true;
         });
+        worker_ = std::thread(backend.Workers().back());
         g_phase = kPhaseFinished;
         g_progress = 9728;
     });
     backend.AwaitPosted()
-        .Click(IDCANCEL)  // out of the first progress dialog, the box stays
-        .Click(IDOK)      // Start
-        .Click(IDOK)      // OK in the new progress dialog
+        .Click(kIdCancel)  // out of the first progress dialog, the box stays
+        .Click(kIdOk)      // Start
+        .Click(kIdOk)      // OK in the new progress dialog
         .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), kWaiting); })
         .Tick()
         .Inspect([&] {
@@ -131,33 +127,29 @@ TEST_F(WorkerMessagesTest, NewJobSaysItWaitsWhileTheEarlierJobsBoxIsOpen) {
         .Inspect([] { g_phase = kPhaseSynchronised; })
         .Tick()
         .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connect OK!"); })
-        .Click(IDCANCEL)
+        .Click(kIdCancel)
         .PressEscape();
 
-    theApp.InitInstance();
+    velstro::ui::MainDialog().RunModal();
 }
 
 TEST_F(WorkerMessagesTest, OwnJobsBoxIsNoReasonToWait) {
-    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
-        worker_ = std::thread([this, own = velstro::gui::LastWorkerStarted()] {
-            velstro::gui::BecomeWorker(own);
-            velstro::platform::CurrentServices().showMessage("Erase Error !!",
-                                                             MessageKind::kWarning);
-            dismissed_ = true;
-        });
-        g_phase = kPhaseErasing;
-    });
-    backend.AwaitPosted().Tick().Inspect([&] {
+    // The dialog's own job: with no files to read it shows its box.
+    backend.Type(IDC_IMAGE_NAME, "velstro-no-such-image.bin")
+        .Click(kIdOk)
+        .Click(kIdOk)
+        .Inspect([&] { worker_ = std::thread(backend.Workers().back()); });
+    backend.AwaitPosted().Inspect([] { g_phase = kPhaseErasing; }).Tick().Inspect([&] {
         EXPECT_EQ(Top().GetText(IDC_PHASE), "Erase :") << "the dialog's own job is not waiting";
     });
-    backend.DismissWorkerBox().Click(IDCANCEL).PressEscape();
+    backend.DismissWorkerBox().Click(kIdCancel).PressEscape();
 
-    theApp.InitInstance();
+    velstro::ui::MainDialog().RunModal();
     worker_.join();
 }
 
 TEST_F(WorkerMessagesTest, ClosingTheMainDialogUnderPortOpenErrorStillEndsWithOne) {
-    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(kIdOk).Click(kIdOk).Inspect([&] {
         worker_ = std::thread([this] {
             const auto& services = velstro::platform::CurrentServices();
             if (!services.openPort("/dev/velstro-no-such-port").port)
@@ -166,28 +158,27 @@ TEST_F(WorkerMessagesTest, ClosingTheMainDialogUnderPortOpenErrorStillEndsWithOn
         });
     });
     // The main dialog ends while the box is still open.
-    backend.AwaitPosted().Click(IDCANCEL).PressEscape();
+    backend.AwaitPosted().Click(kIdCancel).PressEscape();
 
-    EXPECT_FALSE(theApp.InitInstance());
+    velstro::ui::MainDialog().RunModal();
     EXPECT_FALSE(velstro::gui::ProgramEnding());
     EXPECT_EQ(velstro::gui::ProgramExitCode(), 1);
 
-    backend.DismissWorkerBox().Click(IDCANCEL);  // lets the worker go
-    CcheckBox dialog;
-    dialog.DoModal();
+    backend.DismissWorkerBox().Click(kIdCancel);  // lets the worker go
+    velstro::ui::ProgressDialog("", "", "").RunModal();
     worker_.join();
     EXPECT_TRUE(dismissed_);
 }
 
 TEST_F(WorkerMessagesTest, EndOfProgramFromTheWorkerUnwindsEveryDialog) {
-    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
+    backend.Type(IDC_IMAGE_NAME, "app.bin").Click(kIdOk).Click(kIdOk).Inspect([&] {
         // As after "Port Open Error": the worker ends the program and never
         // returns from it.
         std::thread([] { velstro::platform::CurrentServices().endProgram(1); }).detach();
     });
     backend.AwaitPosted();
 
-    EXPECT_FALSE(theApp.InitInstance());
+    velstro::ui::MainDialog().RunModal();
     EXPECT_TRUE(velstro::gui::ProgramEnding());
     EXPECT_EQ(velstro::gui::ProgramExitCode(), 1);
     EXPECT_EQ(backend.DialogsOpened(), (std::vector<int>{IDD_VELSTRO_DIALOG, IDD_CHECKBOX}));

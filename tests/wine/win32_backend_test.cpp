@@ -9,11 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "gui/core/win_types.h"
-
 namespace {
 
-using velstro::gui::IDOK;
 using velstro::gui::MessageBoxRequest;
 using velstro::gui::win32::Win32Backend;
 
@@ -74,8 +71,8 @@ TEST(Win32BackendBoxes, EachBoxThreadIsJoinedWhenItsBoxIsDismissed) {
     Win32Backend backend;
     int answered = 0;
     for (const char* text : {"first box", "second box"}) {
-        MessageBoxRequest request{text, "velstro-box-test", 0};
-        backend.ShowMessageBox(request, [&answered](int) { ++answered; });
+        MessageBoxRequest request{text, "velstro-box-test"};
+        backend.ShowMessageBox(request, [&answered] { ++answered; });
     }
     EXPECT_EQ(backend.BoxThreadCount(), 2u) << "a thread per open box";
 

@@ -1,19 +1,17 @@
 // The progress dialog: its idle start, OK starting one job, the timer
 // following the job's phase and progress, and Cancel.
 
-#include "ui/upload_dialog.h"
+#include "ui/progress_dialog.h"
 
 #include <cstdint>
 #include <memory>
 
-#include "gui/core/thread.h"
 #include "platform/serial_port.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 
-using velstro::gui::IDCANCEL;
-using velstro::gui::IDOK;
-using velstro::gui::THREAD_PRIORITY_IDLE;
+using velstro::gui::kIdCancel;
+using velstro::gui::kIdOk;
 
 namespace {
 
@@ -33,15 +31,11 @@ class ClosingPort : public velstro::platform::SerialPort {
     int* closes_;
 };
 
-class UploadDialogTest : public UiTest {
+class ProgressDialogTest : public UiTest {
   protected:
     // Shows a progress dialog with the names the main dialog would give.
-    int RunDialog() {
-        CcheckBox dialog;
-        dialog.SetLoaderFiles("", "h8s_user.bin");
-        dialog.SetApplicationFiles("/images/app.bin", "app.bin");
-        dialog.SetPort("COM2");
-        return dialog.DoModal();
+    static int RunDialog() {
+        return velstro::ui::ProgressDialog("/images/app.bin", "app.bin", "COM2").RunModal();
     }
 
     // The job's status as the timer will read it.
@@ -53,28 +47,28 @@ class UploadDialogTest : public UiTest {
     std::vector<std::string>& BarLog() { return Top().BarLog(IDC_PROGRESS); }
 };
 
-TEST_F(UploadDialogTest, OpensIdleAndCancelStartsNothing) {
+TEST_F(ProgressDialogTest, OpensIdleAndCancelStartsNothing) {
     backend.Inspect([&] {
-        EXPECT_EQ(Top().Caption(), "Dialog");
+        EXPECT_EQ(Top().State().Caption(), "Dialog");
         EXPECT_EQ(Top().GetText(IDC_PHASE), "Press [OK] to start");
         EXPECT_EQ(Top().GetText(IDC_NOTICE), "");
         EXPECT_TRUE(Top().Timers().empty()) << "no timer runs before OK";
     });
-    backend.Tick().Click(IDCANCEL);
+    backend.Tick().Click(kIdCancel);
 
-    EXPECT_EQ(RunDialog(), IDCANCEL);
+    EXPECT_EQ(RunDialog(), kIdCancel);
     EXPECT_TRUE(backend.Workers().empty());
     EXPECT_EQ(g_appName, kUntouched) << "no name reaches the engine without OK";
     EXPECT_EQ(g_portName, kUntouched);
 }
 
-TEST_F(UploadDialogTest, OkOrEnterStartsOneIdleWorkerWithTheNames) {
+TEST_F(ProgressDialogTest, OkOrEnterStartsOneWorkerWithTheNames) {
     for (const bool byEnter : {false, true}) {
         SCOPED_TRACE(byEnter ? "Enter" : "OK");
         if (byEnter) {
             backend.PressEnter();
         } else {
-            backend.Click(IDOK);
+            backend.Click(kIdOk);
         }
         backend.Inspect([&] {
             EXPECT_EQ(Top().GetText(IDC_PHASE), "Connecting...");
@@ -83,14 +77,11 @@ TEST_F(UploadDialogTest, OkOrEnterStartsOneIdleWorkerWithTheNames) {
                 << "the range is set, the position left at its start";
             EXPECT_EQ(Top().Timers(), (std::map<unsigned, unsigned>{{1u, 50u}}));
         });
-        backend.Click(IDCANCEL);
+        backend.Click(kIdCancel);
         const auto workersBefore = backend.Workers().size();
         RunDialog();
 
         ASSERT_EQ(backend.Workers().size(), workersBefore + 1);
-        const auto& worker = backend.Workers().back();
-        EXPECT_EQ(worker.proc, &UploadThreadProc);
-        EXPECT_EQ(worker.priority, THREAD_PRIORITY_IDLE);
         EXPECT_EQ(g_loaderAltName, "");
         EXPECT_EQ(g_loaderName, "h8s_user.bin");
         EXPECT_EQ(g_appPath, "/images/app.bin");
@@ -99,19 +90,19 @@ TEST_F(UploadDialogTest, OkOrEnterStartsOneIdleWorkerWithTheNames) {
     }
 }
 
-TEST_F(UploadDialogTest, SecondOkDoesNothing) {
-    backend.Click(IDOK);
+TEST_F(ProgressDialogTest, SecondOkDoesNothing) {
+    backend.Click(kIdOk);
     backend.Inspect([] { Job(kPhaseSendingLoader, 0); }).Tick();
-    backend.Click(IDOK).Inspect([&] {
+    backend.Click(kIdOk).Inspect([&] {
         EXPECT_EQ(Top().GetText(IDC_PHASE), "Transferring loader program !")
             << "a second OK changes no text";
     });
-    backend.Click(IDCANCEL);
+    backend.Click(kIdCancel);
     RunDialog();
     EXPECT_EQ(backend.Workers().size(), 1u) << "a dialog starts one job";
 }
 
-TEST_F(UploadDialogTest, TimerShowsEachNewPhaseThenFollowsTheProgress) {
+TEST_F(ProgressDialogTest, TimerShowsEachNewPhaseThenFollowsTheProgress) {
     struct Case {
         int phase;
         const char* text;  // what the phase line shows after the change
@@ -132,7 +123,7 @@ TEST_F(UploadDialogTest, TimerShowsEachNewPhaseThenFollowsTheProgress) {
         SCOPED_TRACE("phase " + std::to_string(c.phase));
         // The progress read with a new phase belongs to the phase before;
         // above 10000 it is still handed on unchanged.
-        backend.Click(IDOK).Inspect([&] {
+        backend.Click(kIdOk).Inspect([&] {
             BarLog().clear();
             Job(c.phase, 10240);
         });
@@ -145,13 +136,13 @@ TEST_F(UploadDialogTest, TimerShowsEachNewPhaseThenFollowsTheProgress) {
             EXPECT_EQ(Top().GetText(IDC_PHASE), c.text) << "a phase is shown once";
             EXPECT_EQ(BarLog(), std::vector<std::string>{"SetPos(10240)"});
         });
-        backend.Click(IDCANCEL);
+        backend.Click(kIdCancel);
         RunDialog();
     }
 }
 
-TEST_F(UploadDialogTest, ShowsOnlyThePhasesItSeesInTheirOrder) {
-    backend.Click(IDOK);
+TEST_F(ProgressDialogTest, ShowsOnlyThePhasesItSeesInTheirOrder) {
+    backend.Click(kIdOk);
     std::vector<std::string> shown;
     // 5 falls between two ticks.
     for (const int phase :
@@ -163,7 +154,7 @@ TEST_F(UploadDialogTest, ShowsOnlyThePhasesItSeesInTheirOrder) {
             }
         });
     }
-    backend.Click(IDCANCEL);
+    backend.Click(kIdCancel);
     RunDialog();
     EXPECT_EQ(shown,
               (std::vector<std::string>{"Connecting...", "Connect OK!", "Transfer Complete !",
@@ -173,8 +164,8 @@ TEST_F(UploadDialogTest, ShowsOnlyThePhasesItSeesInTheirOrder) {
 // An earlier job still ending may write its status after this job was
 // armed; this job's worker then sets it back to idle, which the dialog shows
 // as its own start.
-TEST_F(UploadDialogTest, IdleAfterAnotherPhaseShowsTheStartAgain) {
-    backend.Click(IDOK);
+TEST_F(ProgressDialogTest, IdleAfterAnotherPhaseShowsTheStartAgain) {
+    backend.Click(kIdOk);
     backend.Inspect([] { Job(kPhaseFinished, 9728); }).Tick(2);
     backend.Inspect([&] {
         BarLog().clear();
@@ -184,27 +175,27 @@ TEST_F(UploadDialogTest, IdleAfterAnotherPhaseShowsTheStartAgain) {
         EXPECT_EQ(Top().GetText(IDC_PHASE), "Connecting...");
         EXPECT_EQ(BarLog(), (std::vector<std::string>{"SetRange(0,10000)", "SetPos(0)"}));
     });
-    backend.Click(IDCANCEL);
+    backend.Click(kIdCancel);
     RunDialog();
 }
 
-TEST_F(UploadDialogTest, EveryCancelClosesTheJobsPortAndEndsTheDialog) {
+TEST_F(ProgressDialogTest, EveryCancelClosesTheJobsPortAndEndsTheDialog) {
     using Step = void (*)(velstro::gui::scripted::ScriptedBackend&);
     const std::pair<const char*, Step> ways[] = {
-        {"Cancel", [](auto& b) { b.Click(IDCANCEL); }},
+        {"Cancel", [](auto& b) { b.Click(kIdCancel); }},
         {"Esc", [](auto& b) { b.PressEscape(); }},
         {"close box", [](auto& b) { b.CloseBox(); }},
     };
     for (const auto& [name, cancel] : ways) {
         SCOPED_TRACE(name);
         int closes = 0;
-        backend.Click(IDOK).Inspect([&] {
+        backend.Click(kIdOk).Inspect([&] {
             // The worker has opened the port.
             g_hComm = std::make_unique<ClosingPort>(&closes);
             g_portOpen = 1;
         });
         cancel(backend);
-        EXPECT_EQ(RunDialog(), IDCANCEL);
+        EXPECT_EQ(RunDialog(), kIdCancel);
         EXPECT_EQ(closes, 1) << "Cancel closes the port under the worker";
         EXPECT_EQ(g_portOpen, 0);
     }

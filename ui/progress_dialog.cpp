@@ -1,0 +1,115 @@
+#include "ui/progress_dialog.h"
+
+#include <utility>
+
+#include "engine/phase_text.h"
+#include "engine/upload_job.h"
+#include "gui/core/message_box.h"
+#include "gui/core/worker.h"
+#include "res/resource.h"
+
+namespace velstro::ui {
+
+namespace {
+
+constexpr unsigned kStatusPeriodMs = 50;
+constexpr const char* kNotice = "Caution ! Don't power off during upload the Software.";
+constexpr const char* kConnecting = "Connecting...";
+// While an earlier job's box is open, that job holds the engine and this
+// one waits for the user to close the box.
+constexpr const char* kWaitForEarlierBox = "Waiting for the last message...";
+// The loader that the device runs; looked for in the working directory.
+constexpr const char* kLoaderFile = "h8s_user.bin";
+
+// The dialog's whole contact with the engine: start a job, read its status,
+// abort it. The engine's job state is the program's one job.
+std::uint64_t StartJob(const std::string& imagePath, const std::string& imageName,
+                       const std::string& port) {
+    CRomUploader job;
+    job.SetLoaderFiles("", kLoaderFile);
+    job.SetApplicationFiles(imagePath, imageName);
+    job.SetPort(port);
+    return gui::StartWorker([] {
+        CRomUploader own;  // the worker's, not the dialog's: it may outlive the dialog
+        UploadThreadProc(&own);
+    });
+}
+int JobStatus(int& progress) {
+    return CRomUploader().GetStatus(progress);
+}
+void AbortJob() {
+    CRomUploader().Abort();
+}
+
+}  // namespace
+
+ProgressDialog::ProgressDialog(std::string imagePath, std::string imageName, std::string port)
+    : dialog_(IDD_CHECKBOX),
+      imagePath_(std::move(imagePath)),
+      imageName_(std::move(imageName)),
+      port_(std::move(port)) {
+    dialog_.On(gui::kIdOk, [this] { Start(); });
+    dialog_.On(gui::kIdCancel, [this] { Cancel(); });
+}
+
+void ProgressDialog::Start() {
+    if (lastPhase_ != 0) return;  // one job per dialog
+
+    dialog_.StartTimer(kStatusPeriodMs, [this] { Tick(); });
+    dialog_.SetText(IDC_PHASE, kConnecting);
+    dialog_.SetText(IDC_NOTICE, kNotice);
+    dialog_.SetRange(IDC_PROGRESS, 0, kProgressFull);
+    lastPhase_ = kPhaseIdle;
+
+    worker_ = StartJob(imagePath_, imageName_, port_);
+    ShowWaitForEarlierJob();
+}
+
+void ProgressDialog::Cancel() {
+    lastPhase_ = 0;
+    AbortJob();
+    dialog_.End(gui::kIdCancel);
+}
+
+void ProgressDialog::Tick() {
+    if (lastPhase_ == 0 || ShowWaitForEarlierJob()) return;
+    int progress = 0;
+    const int phase = JobStatus(progress);
+    if (phase == lastPhase_) {
+        dialog_.SetPos(IDC_PROGRESS, progress);
+    } else {
+        // The progress read with a new phase may still be the previous
+        // phase's, so this tick shows the phase only.
+        lastPhase_ = phase;
+        ShowPhase(phase);
+    }
+}
+
+void ProgressDialog::ShowPhase(int phase) {
+    // Idle is this job's own start, which an earlier job's last status read
+    // just before it may have covered: it looks as right after OK.
+    const char* text = phase == kPhaseIdle ? kConnecting : PhaseText(phase);
+    if (text == nullptr) return;
+    dialog_.SetText(IDC_PHASE, text);
+    if (phase != kPhaseFinished) {
+        dialog_.SetRange(IDC_PROGRESS, 0, kProgressFull);
+        dialog_.SetPos(IDC_PROGRESS, 0);
+    }
+}
+
+bool ProgressDialog::ShowWaitForEarlierJob() {
+    const bool waiting = gui::WorkerBoxOpenBefore(worker_);
+    const bool waitEnds = waitShown_ && !waiting;
+    if (waiting && !waitShown_) {
+        dialog_.SetText(IDC_PHASE, kWaitForEarlierBox);
+        gui::BringWorkerBoxesToFront();
+    } else if (waitEnds) {
+        // The earlier job lets go; this one starts as after OK.
+        dialog_.SetText(IDC_PHASE, kConnecting);
+        lastPhase_ = kPhaseIdle;
+    }
+    waitShown_ = waiting;
+    return waiting || waitEnds;
+}
+
+}  // namespace velstro::ui
