@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "engine/app_upload.h"
-#include "engine/block_frame.h"
-#include "engine/upload_job.h"
+#include "engine/job_link.h"
+#include "engine/phases.h"
 
 namespace velstro::cli {
 
@@ -66,7 +65,7 @@ void JobWatch::OnRead(std::uint8_t) {
     answers_.fetch_add(1);
 }
 
-void JobWatch::OnMessage(const std::string& text, platform::MessageKind kind) {
+void JobWatch::OnMessage(const std::string& text, engine::MessageKind kind) {
     Event e;
     e.kind = Event::Kind::kMessage;
     e.when = Clock::now();

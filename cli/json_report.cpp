@@ -53,13 +53,13 @@ void JsonReport::Progress(const PhaseProgress& progress) {
     WriteLocked(o.Text());
 }
 
-void JsonReport::Message(const std::string& text, platform::MessageKind kind,
+void JsonReport::Message(const std::string& text, engine::MessageKind kind,
                          const std::string& detail, Clock::time_point when) {
     platform::MutexLock lock(mutex_);
     JsonObject o;
     o.Add("event", "message")
         .Add("t", SecondsAt(when), 3)
-        .Add("kind", kind == platform::MessageKind::kInformation ? "information" : "error")
+        .Add("kind", kind == engine::MessageKind::kInformation ? "information" : "error")
         .Add("text", text);
     if (!detail.empty()) o.Add("detail", detail);
     WriteLocked(o.Text());

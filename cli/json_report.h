@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/progress_meter.h"
-#include "platform/message_sink.h"
+#include "engine/job_observer.h"
 #include "platform/mutex.h"
 
 namespace velstro::cli {
@@ -33,7 +33,7 @@ class JsonReport {
 
     void Phase(int phase, Clock::time_point when);
     void Progress(const PhaseProgress& progress);
-    void Message(const std::string& text, platform::MessageKind kind, const std::string& detail,
+    void Message(const std::string& text, engine::MessageKind kind, const std::string& detail,
                  Clock::time_point when);
     void Hint(int phase, const std::string& text);
     // Something the job goes on despite, told when the engine told it.

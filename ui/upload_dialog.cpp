@@ -5,6 +5,7 @@
 #include "engine/phase_text.h"
 #include "gui/core/message_box.h"
 #include "gui/core/thread.h"
+#include "ui/engine_services.h"
 
 using velstro::gui::AfxBeginThread;
 using velstro::gui::BringWorkerBoxesToFront;
@@ -33,6 +34,10 @@ constexpr const char* kConnecting = "Connecting...";
 // While an earlier job's box is open, that job holds the engine and this
 // one waits for the user to close the box.
 constexpr const char* kWaitForEarlierBox = "Waiting for the last message...";
+
+const std::string& FirstGiven(const std::string& first, const std::string& second) {
+    return first.empty() ? second : first;
+}
 
 }  // namespace
 
@@ -87,24 +92,22 @@ void CcheckBox::OnUploadOK() {
     m_progressBar.SetRange(0, static_cast<short>(kProgressFull));
     m_lastPhase = kPhaseIdle;
 
-    m_uploader.SetLoaderFiles(m_loaderFirst, m_loaderSecond);
-    m_uploader.SetApplicationFiles(m_imageFirst, m_imageSecond);
-    m_uploader.SetPort(m_portName);
-    AfxBeginThread(UploadThreadProc, &m_uploader, THREAD_PRIORITY_IDLE, 0, 0, nullptr);
+    m_job = velstro::ui::MakeGuiJob({FirstGiven(m_loaderFirst, m_loaderSecond),
+                                     FirstGiven(m_imageFirst, m_imageSecond), m_portName});
+    AfxBeginThread(JobWorker{m_job}, THREAD_PRIORITY_IDLE, 0, 0, nullptr);
     m_worker = LastWorkerStarted();
     ShowWaitForEarlierJob();
 }
 
 void CcheckBox::OnUploadCancel() {
     m_lastPhase = 0;
-    m_uploader.Abort();
+    if (m_job) m_job->Abort();
     CDialog::OnCancel();
 }
 
 void CcheckBox::OnUploadTimer(UINT_PTR nIDEvent) {
     if (m_lastPhase != 0 && !ShowWaitForEarlierJob()) {
-        int progress = 0;
-        const int phase = m_uploader.GetStatus(progress);
+        const auto [phase, progress] = m_job->Status();
         if (phase == m_lastPhase) {
             m_progressBar.SetPos(progress);
         } else {

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/upload_job.h"
 #include "gui/core/controls.h"
 #include "gui/core/dialog.h"
 #include "res/resource.h"
+
+// The body of a progress dialog's worker: runs the dialog's job, which it
+// shares, so the worker may outlive the dialog.
+struct JobWorker {
+    std::shared_ptr<velstro::engine::UploadJob> job;
+    void operator()() const { job->Run(); }
+};
 
 // The progress dialog: OK starts one upload job, a 50 ms timer shows the
 // job's phase and progress, Cancel aborts the job and ends the dialog. It
@@ -22,7 +30,8 @@ class CcheckBox : public velstro::gui::CDialog {
     const velstro::gui::CRuntimeClass* GetRuntimeClass() const override;
     const velstro::gui::MessageMap* GetMessageMap() const override;
 
-    // Copies of the names for the job; nothing is tested.
+    // The names for the job, each pair's first unless it is empty;
+    // nothing is tested.
     void SetLoaderFiles(std::string first, std::string second);
     void SetApplicationFiles(std::string first, std::string second);
     void SetPort(std::string name);
@@ -34,7 +43,7 @@ class CcheckBox : public velstro::gui::CDialog {
     void OnUploadCancel();
     void OnUploadTimer(velstro::gui::UINT_PTR nIDEvent);
 
-    CRomUploader m_uploader;
+    std::shared_ptr<velstro::engine::UploadJob> m_job;
     std::string m_loaderFirst;
     std::string m_loaderSecond;
     std::string m_imageFirst;

@@ -67,10 +67,10 @@ class Backend {
     // The full path of the chosen file, or nothing when cancelled.
     virtual std::optional<std::string> RunFileDialog(const FileDialogRequest& request) = 0;
 
-    // Starts a detached thread running proc(param) at the program's own
-    // priority, whatever is asked for; nobody waits for it. False when none
-    // could start. The tests' backend only records the start.
-    virtual bool StartWorker(unsigned int (*proc)(void*), void* param, int priority);
+    // Starts a detached thread running body at the program's own priority,
+    // whatever is asked for; nobody waits for it. False when none could
+    // start. The tests' backend only records the start.
+    virtual bool StartWorker(std::function<void()> body, int priority);
 
     // Ends every running modal loop; later ones end at once.
     virtual void EndAllModalLoops() = 0;

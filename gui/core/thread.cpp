@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "gui/core/runtime.h"
 #include "platform/worker.h"
@@ -13,24 +14,24 @@ std::atomic<std::uint64_t> g_workersStarted{0};
 thread_local std::uint64_t t_worker = 0;
 }  // namespace
 
-bool AfxBeginThread(AFX_THREADPROC proc, void* param, int priority, UINT /*stackSize*/,
+bool AfxBeginThread(std::function<void()> body, int priority, UINT /*stackSize*/,
                     UINT /*createFlags*/, void* /*securityAttributes*/) {
-    if (proc == nullptr) return false;
+    if (!body) return false;
     g_workersStarted.fetch_add(1);
-    return CurrentBackend().StartWorker(proc, param, priority);
+    return CurrentBackend().StartWorker(std::move(body), priority);
 }
 
-bool Backend::StartWorker(unsigned int (*proc)(void*), void* param, int /*priority*/) {
+bool Backend::StartWorker(std::function<void()> body, int /*priority*/) {
     // Called by AfxBeginThread on the UI thread: the worker takes the
     // number that it was just given.
     const std::uint64_t number = LastWorkerStarted();
-    auto body = [proc, param, number] {
+    auto numbered = [body = std::move(body), number] {
         BecomeWorker(number);
-        proc(param);
+        body();
     };
     // Whatever priority is asked for, the worker runs at the program's own:
     // at idle priority a busy machine starved it past the device's limits.
-    return platform::StartWorker(std::move(body));
+    return platform::StartWorker(std::move(numbered));
 }
 
 std::uint64_t LastWorkerStarted() {

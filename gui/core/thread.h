@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "gui/core/win_types.h"
 
@@ -8,16 +9,14 @@ namespace velstro::gui {
 
 // Worker threads.
 
-using AFX_THREADPROC = unsigned int (*)(void* param);
-
 inline constexpr int THREAD_PRIORITY_IDLE = -15;
 inline constexpr int THREAD_PRIORITY_NORMAL = 0;
 
-// Starts a detached thread that runs proc(param) at the given priority;
-// nobody waits for it. The stack size, the creation flags and the security
+// Starts a detached thread that runs body at the given priority; nobody
+// waits for it. The stack size, the creation flags and the security
 // attributes take their defaults (0, running at once, none) only. Returns
 // false when no thread could be started.
-bool AfxBeginThread(AFX_THREADPROC proc, void* param, int priority = THREAD_PRIORITY_NORMAL,
+bool AfxBeginThread(std::function<void()> body, int priority = THREAD_PRIORITY_NORMAL,
                     UINT stackSize = 0, UINT createFlags = 0, void* securityAttributes = nullptr);
 
 // Workers are numbered from 1 in the order in which AfxBeginThread starts

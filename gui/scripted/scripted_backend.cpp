@@ -105,8 +105,8 @@ std::optional<std::string> ScriptedBackend::RunFileDialog(const FileDialogReques
     return std::nullopt;
 }
 
-bool ScriptedBackend::StartWorker(unsigned int (*proc)(void*), void* param, int priority) {
-    workers_.push_back({proc, param, priority});
+bool ScriptedBackend::StartWorker(std::function<void()> body, int priority) {
+    workers_.push_back({std::move(body), priority});
     return true;
 }
 

@@ -21,8 +21,7 @@ struct ShownBox {
 };
 
 struct StartedWorker {
-    unsigned int (*proc)(void*);
-    void* param;
+    std::function<void()> body;
     int priority;
 };
 
@@ -72,7 +71,7 @@ class ScriptedBackend : public Backend {
     int RunMessageBox(const MessageBoxRequest& request) override;
     void ShowMessageBox(const MessageBoxRequest& request, std::function<void(int)> done) override;
     std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
-    bool StartWorker(unsigned int (*proc)(void*), void* param, int priority) override;
+    bool StartWorker(std::function<void()> body, int priority) override;
     void EndAllModalLoops() override;
     void WakeUiThread() override;
     int SystemMetric(int index) const override;

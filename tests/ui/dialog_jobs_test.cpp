@@ -12,7 +12,6 @@
 #include "gui/core/runtime.h"
 #include "gui/core/thread.h"
 #include "gui/core/win_app.h"
-#include "platform/services.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/engine_services.h"
@@ -32,11 +31,9 @@ namespace fs = std::filesystem;
 // image; the working directory put back afterwards.
 class DialogJobTest : public UiTest {
   protected:
-    DialogJobTest() : saved_(velstro::platform::CurrentServices()) {
+    DialogJobTest() {
         velstro::ui::InstallGuiServices();
-        velstro::platform::Services services = velstro::platform::CurrentServices();
-        services.endProgram = [this](int code) { endCode_ = code; };
-        velstro::platform::InstallServices(services);
+        velstro::ui::GuiJobServices().endProgram = [this](int code) { endCode_ = code; };
 
         std::string pattern = (fs::temp_directory_path() / "velstro-jobs-XXXXXX").string();
         folder_ = fs::canonical(mkdtemp(pattern.data()));
@@ -46,7 +43,7 @@ class DialogJobTest : public UiTest {
     }
     ~DialogJobTest() override {
         if (worker_.joinable()) worker_.join();
-        velstro::platform::InstallServices(saved_);
+        velstro::ui::InstallGuiServices();
         fs::current_path(start_);
         fs::remove_all(folder_);
     }
@@ -63,7 +60,7 @@ class DialogJobTest : public UiTest {
         const auto started = backend.Workers().back();
         worker_ = std::thread([started, number = velstro::gui::LastWorkerStarted()] {
             velstro::gui::BecomeWorker(number);
-            started.proc(started.param);
+            started.body();
         });
     }
 
@@ -86,7 +83,6 @@ class DialogJobTest : public UiTest {
         return text.substr(0, text.find('\n'));
     }
 
-    velstro::platform::Services saved_;
     fs::path folder_;
     fs::path start_;
     std::string loaderPath_;
@@ -128,7 +124,8 @@ TEST_F(DialogJobTest, TypedNameOverAChosenFileIsTheImage) {
         theApp.InitInstance();
 
         EXPECT_EQ(FirstLine(LastBoxText()), c.box) << "whole box: " << LastBoxText();
-        EXPECT_EQ(g_appName, c.typed != nullptr ? c.typed : "img.bin");
+        ASSERT_NE(LastJob(), nullptr);
+        EXPECT_EQ(LastJob()->Request().image, c.typed != nullptr ? c.typed : imagePath_);
     }
 }
 
@@ -180,8 +177,6 @@ TEST_F(DialogJobTest, JobEndedBeforeThePortShowsNothingOfTheJobBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_phase = c.earlierPhase;
-        g_progress = c.earlierProgress;
         RunJobWithOneBox();
         backend
             .Inspect([&] {

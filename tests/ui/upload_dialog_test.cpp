@@ -44,10 +44,11 @@ class UploadDialogTest : public UiTest {
         return dialog.DoModal();
     }
 
-    // The job's status as the timer will read it.
-    static void Job(int phase, int progress) {
-        g_phase = phase;
-        g_progress = progress;
+    // The job's status as the timer will read it: the test plays its worker.
+    void Job(int phase, int progress) {
+        ASSERT_NE(LastJob(), nullptr) << "expected OK to have started a job";
+        LastJob()->Link().SetPhase(phase);
+        LastJob()->Link().SetProgress(progress);
     }
 
     std::vector<std::string>& BarLog() { return Top().BarLog(IDC_PROGRESS); }
@@ -64,8 +65,7 @@ TEST_F(UploadDialogTest, OpensIdleAndCancelStartsNothing) {
 
     EXPECT_EQ(RunDialog(), IDCANCEL);
     EXPECT_TRUE(backend.Workers().empty());
-    EXPECT_EQ(g_appName, kUntouched) << "no name reaches the engine without OK";
-    EXPECT_EQ(g_portName, kUntouched);
+    EXPECT_EQ(LastJob(), nullptr) << "no job without OK";
 }
 
 TEST_F(UploadDialogTest, OkOrEnterStartsOneIdleWorkerWithTheNames) {
@@ -89,19 +89,18 @@ TEST_F(UploadDialogTest, OkOrEnterStartsOneIdleWorkerWithTheNames) {
 
         ASSERT_EQ(backend.Workers().size(), workersBefore + 1);
         const auto& worker = backend.Workers().back();
-        EXPECT_EQ(worker.proc, &UploadThreadProc);
         EXPECT_EQ(worker.priority, THREAD_PRIORITY_IDLE);
-        EXPECT_EQ(g_loaderAltName, "");
-        EXPECT_EQ(g_loaderName, "h8s_user.bin");
-        EXPECT_EQ(g_appPath, "/images/app.bin");
-        EXPECT_EQ(g_appName, "app.bin");
-        EXPECT_EQ(g_portName, "COM2");
+        ASSERT_NE(LastJob(), nullptr) << "expected the worker to run the dialog's job";
+        const velstro::engine::JobRequest& request = LastJob()->Request();
+        EXPECT_EQ(request.loader, "h8s_user.bin");
+        EXPECT_EQ(request.image, "/images/app.bin") << "the chosen path, not the shown name";
+        EXPECT_EQ(request.port, "COM2");
     }
 }
 
 TEST_F(UploadDialogTest, SecondOkDoesNothing) {
     backend.Click(IDOK);
-    backend.Inspect([] { Job(kPhaseSendingLoader, 0); }).Tick();
+    backend.Inspect([this] { Job(kPhaseSendingLoader, 0); }).Tick();
     backend.Click(IDOK).Inspect([&] {
         EXPECT_EQ(Top().GetText(IDC_PHASE), "Transferring loader program !")
             << "a second OK changes no text";
@@ -157,7 +156,7 @@ TEST_F(UploadDialogTest, ShowsOnlyThePhasesItSeesInTheirOrder) {
     for (const int phase :
          {kPhaseSynchronising, kPhaseSynchronised, kPhaseLoaderSent, kPhaseErasing, kPhaseErasing,
           kPhaseSendingApplication, kPhaseFinished}) {
-        backend.Inspect([phase] { Job(phase, 100); }).Tick().Inspect([&] {
+        backend.Inspect([this, phase] { Job(phase, 100); }).Tick().Inspect([&] {
             if (shown.empty() || shown.back() != Top().GetText(IDC_PHASE)) {
                 shown.push_back(Top().GetText(IDC_PHASE));
             }
@@ -175,7 +174,7 @@ TEST_F(UploadDialogTest, ShowsOnlyThePhasesItSeesInTheirOrder) {
 // as its own start.
 TEST_F(UploadDialogTest, IdleAfterAnotherPhaseShowsTheStartAgain) {
     backend.Click(IDOK);
-    backend.Inspect([] { Job(kPhaseFinished, 9728); }).Tick(2);
+    backend.Inspect([this] { Job(kPhaseFinished, 9728); }).Tick(2);
     backend.Inspect([&] {
         BarLog().clear();
         Job(kPhaseIdle, 0);
@@ -200,15 +199,14 @@ TEST_F(UploadDialogTest, EveryCancelClosesTheJobsPortAndEndsTheDialog) {
         int closes = 0;
         backend.Click(IDOK).Inspect([&] {
             // The worker has opened the port.
-            g_hComm = std::make_unique<ClosingPort>(&closes);
-            g_portOpen = 1;
+            ASSERT_NE(LastJob(), nullptr);
+            LastJob()->Link().UsePort(std::make_unique<ClosingPort>(&closes));
         });
         cancel(backend);
         EXPECT_EQ(RunDialog(), IDCANCEL);
         EXPECT_EQ(closes, 1) << "Cancel closes the port under the worker";
-        EXPECT_EQ(g_portOpen, 0);
+        EXPECT_FALSE(LastJob()->Link().PortOpen());
     }
-    g_hComm.reset();
 }
 
 }  // namespace

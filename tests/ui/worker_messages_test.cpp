@@ -8,7 +8,6 @@
 #include "gui/core/runtime.h"
 #include "gui/core/thread.h"
 #include "gui/core/win_app.h"
-#include "platform/services.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/engine_services.h"
@@ -24,27 +23,23 @@ using velstro::gui::UINT;
 
 namespace {
 
-using velstro::platform::MessageKind;
+using velstro::engine::MessageKind;
 
 class WorkerMessagesTest : public UiTest {
   protected:
-    WorkerMessagesTest() : saved_(velstro::platform::CurrentServices()) {
-        velstro::ui::InstallGuiServices();
-    }
+    WorkerMessagesTest() { velstro::ui::InstallGuiServices(); }
     ~WorkerMessagesTest() override {
         if (worker_.joinable()) worker_.join();
-        velstro::platform::InstallServices(saved_);
     }
 
     // The worker shows a message, as the engine's phases do.
     void WorkerShows(std::string text, MessageKind kind) {
         worker_ = std::thread([this, text = std::move(text), kind] {
-            velstro::platform::CurrentServices().showMessage(text, kind);
+            velstro::ui::GuiJobObserver()->OnMessage(text, kind);
             dismissed_ = true;
         });
     }
 
-    velstro::platform::Services saved_;
     std::thread worker_;
     std::atomic<bool> dismissed_{false};
 };
@@ -67,7 +62,7 @@ TEST_F(WorkerMessagesTest, BoxHoldsOnlyTheWorkerWhileTheDialogGoesOn) {
             EXPECT_EQ(box.caption, AfxGetApp()->AppTitle());
             EXPECT_FALSE(box.modal) << "the box must not hold the UI thread";
             EXPECT_FALSE(dismissed_) << "the worker waits until the box is dismissed";
-            g_phase = kPhaseSendingApplication;
+            LastJob()->Link().SetPhase(kPhaseSendingApplication);
         });
         backend.Tick().Inspect([&] {
             EXPECT_EQ(Top().GetText(IDC_PHASE), "Uploading  : ")
@@ -105,12 +100,12 @@ TEST_F(WorkerMessagesTest, NewJobSaysItWaitsWhileTheEarlierJobsBoxIsOpen) {
         // The first job's worker has completed and waits on its box.
         worker_ = std::thread([this, earlier = velstro::gui::LastWorkerStarted()] {
             velstro::gui::BecomeWorker(earlier);
-            velstro::platform::CurrentServices().showMessage("UPLOAD  COMPLEATED !",
-                                                             MessageKind::kInformation);
+            velstro::ui::GuiJobObserver()->OnMessage("UPLOAD  COMPLEATED !",
+                                                     MessageKind::kInformation);
             dismissed_ = true;
         });
-        g_phase = kPhaseFinished;
-        g_progress = 9728;
+        LastJob()->Link().SetPhase(kPhaseFinished);
+        LastJob()->Link().SetProgress(9728);
     });
     backend.AwaitPosted()
         .Click(IDCANCEL)  // out of the first progress dialog, the box stays
@@ -128,7 +123,7 @@ TEST_F(WorkerMessagesTest, NewJobSaysItWaitsWhileTheEarlierJobsBoxIsOpen) {
         })
         .Tick()
         .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connecting..."); })
-        .Inspect([] { g_phase = kPhaseSynchronised; })
+        .Inspect([this] { LastJob()->Link().SetPhase(kPhaseSynchronised); })
         .Tick()
         .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connect OK!"); })
         .Click(IDCANCEL)
@@ -141,11 +136,10 @@ TEST_F(WorkerMessagesTest, OwnJobsBoxIsNoReasonToWait) {
     backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
         worker_ = std::thread([this, own = velstro::gui::LastWorkerStarted()] {
             velstro::gui::BecomeWorker(own);
-            velstro::platform::CurrentServices().showMessage("Erase Error !!",
-                                                             MessageKind::kWarning);
+            velstro::ui::GuiJobObserver()->OnMessage("Erase Error !!", MessageKind::kWarning);
             dismissed_ = true;
         });
-        g_phase = kPhaseErasing;
+        LastJob()->Link().SetPhase(kPhaseErasing);
     });
     backend.AwaitPosted().Tick().Inspect([&] {
         EXPECT_EQ(Top().GetText(IDC_PHASE), "Erase :") << "the dialog's own job is not waiting";
@@ -159,9 +153,9 @@ TEST_F(WorkerMessagesTest, OwnJobsBoxIsNoReasonToWait) {
 TEST_F(WorkerMessagesTest, ClosingTheMainDialogUnderPortOpenErrorStillEndsWithOne) {
     backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
         worker_ = std::thread([this] {
-            const auto& services = velstro::platform::CurrentServices();
-            if (!services.openPort("/dev/velstro-no-such-port").port)
-                services.showMessage("Port Open Error", MessageKind::kWarning);
+            // As the engine shows it: the system's text, then the reason.
+            velstro::ui::GuiJobObserver()->OnMessage(
+                "Port Open Error\nNo such port: /dev/velstro-no-such-port.", MessageKind::kWarning);
             dismissed_ = true;
         });
     });
@@ -183,7 +177,7 @@ TEST_F(WorkerMessagesTest, EndOfProgramFromTheWorkerUnwindsEveryDialog) {
     backend.Type(IDC_IMAGE_NAME, "app.bin").Click(IDOK).Click(IDOK).Inspect([&] {
         // As after "Port Open Error": the worker ends the program and never
         // returns from it.
-        std::thread([] { velstro::platform::CurrentServices().endProgram(1); }).detach();
+        std::thread([] { velstro::ui::GuiJobServices().endProgram(1); }).detach();
     });
     backend.AwaitPosted();
 
