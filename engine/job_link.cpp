@@ -98,15 +98,9 @@ bool JobLink::Write(const std::uint8_t* data, std::size_t count) {
 int JobLink::WaitForByte(std::uint8_t b) {
     for (;;) {
         std::uint8_t got = 0;
-        switch (ReadByte(got)) {
-            case ReadOutcome::kFailure:
-                return kPhaseFailed;
-            case ReadOutcome::kNoByte:
-                break;
-            case ReadOutcome::kByte:
-                if (got == b) return kPhaseOk;
-                break;
-        }
+        const ReadOutcome outcome = ReadByte(got);
+        if (outcome == ReadOutcome::kFailure) return kPhaseFailed;
+        if (outcome == ReadOutcome::kByte && got == b) return kPhaseOk;
     }
 }
 

@@ -179,6 +179,20 @@ TEST_F(UploadJobTest, JobCancelledBehindAnotherNeitherChecksFilesNorOpensThePort
     EXPECT_TRUE(endCodes.empty());
 }
 
+// A program told to end lets every job go, the ones not yet run included:
+// those neither read their files nor open the port.
+TEST_F(UploadJobTest, AbortAllCancelsEveryJob) {
+    Arm();
+    auto other = MakeJob({loaderPath, imagePath, "COM2"});
+    UploadJob::AbortAll();
+    job->Run();
+    other->Run();
+    EXPECT_EQ(port, nullptr) << "a cancelled job must not even open the port";
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(job->Status().phase, kPhaseIdle);
+    EXPECT_EQ(other->Status().phase, kPhaseIdle);
+}
+
 TEST_F(UploadJobTest, AbortAfterTheJobChangesNothingForTheNext) {
     Arm();
     job->Run();
