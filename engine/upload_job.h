@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "engine/job_files.h"
@@ -20,7 +21,6 @@ namespace velstro::engine {
 class UploadJob {
   public:
     UploadJob(JobRequest request, JobServices services, std::shared_ptr<JobObserver> observer);
-    ~UploadJob();
     UploadJob(const UploadJob&) = delete;
     UploadJob& operator=(const UploadJob&) = delete;
 
@@ -40,10 +40,12 @@ class UploadJob {
     // What the phases work through; a test may play the worker on it.
     JobLink& Link() { return link_; }
 
-    // Aborts every job of this process (a program that is told to end).
+    // Any thread, never waits: aborts every job of this process that exists
+    // (a program that is told to end).
     static void AbortAll();
 
   private:
+    bool Cancelled() const;
     void RunPhases();
     void ReportLostLine();
 
@@ -51,6 +53,7 @@ class UploadJob {
     JobLink link_;
     JobFiles files_;
     std::atomic<bool> cancelled_{false};
+    const std::uint64_t abortAllsSeen_;
 };
 
 // Blocks until no job's Run is under way; for tests and for a program that is

@@ -89,8 +89,9 @@ TEST_F(UploadJobTest, WholeJobSetsThePhasesInOrderAndClosesEverything) {
 }
 
 // The job's port fails in a phase: because the person cancelled (Abort
-// closes it), or by itself (an adapter pulled, a line hung up).
-enum class PortEnd { kAbort, kLineLost };
+// closes it), because the program was told to end (AbortAll), or by itself
+// (an adapter pulled, a line hung up).
+enum class PortEnd { kAbort, kAbortAll, kLineLost };
 
 struct PortEndCase {
     const char* name;
@@ -116,6 +117,8 @@ TEST_P(PortEndsDuringJob, PortClosedOnceFilesClosedPhaseKept) {
         if (job->Status().phase != c.phase || ++seen != c.atOccurrence) return;
         if (c.how == PortEnd::kAbort) {
             job->Abort();
+        } else if (c.how == PortEnd::kAbortAll) {
+            UploadJob::AbortAll();
         } else {
             l.reads.clear();
             l.reads.push_back(ScriptedRead::Failure());
@@ -149,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PortEndCase{"AbortErasing", PortEnd::kAbort, 4, 3, {}},
                       PortEndCase{"AbortWaitingForReady", PortEnd::kAbort, 7, 1, {}},
                       PortEndCase{"AbortFrames", PortEnd::kAbort, 7, 300, {}},
+                      PortEndCase{"AbortAllErasing", PortEnd::kAbortAll, 4, 3, {}},
+                      PortEndCase{"AbortAllFrames", PortEnd::kAbortAll, 7, 300, {}},
                       PortEndCase{"LostSynchronising", PortEnd::kLineLost, 2, 1, {kLost}},
                       PortEndCase{"LostLoaderByte", PortEnd::kLineLost, 5, 40, {kIncomplete}},
                       PortEndCase{"LostErasing", PortEnd::kLineLost, 4, 3, {kLost}},
