@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
     const int exitCode = gui::AfxWinMain();
 
     // A worker left running (a cancelled job, or one parked after "Port
-    // Open Error") still uses the engine's file-scope state, so the program
-    // ends without destroying it; nobody waits for such a worker.
+    // Open Error") may still be inside the engine, so the program ends
+    // without destroying what the engine keeps for the process; nobody waits
+    // for such a worker.
     if (!velstro::engine::WaitForIdleEngine(0)) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
