@@ -133,7 +133,6 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    velstro::bench::InstallBenchServices();
     g_loaderPath =
         velstro::bench::WriteTemp("loader.bin", velstro::test::PatternBytes(kLoaderBytes, 3));
     RatioReporter reporter;

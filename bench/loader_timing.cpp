@@ -6,22 +6,24 @@
 #include <cstdlib>
 
 #include "bench/bench_util.h"
-#include "engine/boot_loader.h"
 #include "engine/job_files.h"
-#include "engine/serial_link.h"
-#include "engine/upload_job.h"
-#include "platform/services.h"
+#include "engine/phases.h"
 #include "sim/device.h"
 
 namespace velstro::bench {
 
-void InstallBenchServices() {
-    auto services = platform::RealServices();
-    services.showMessage = [](const std::string& text, platform::MessageKind) {
+namespace {
+
+// Prints each message on standard error, so a benchmark sees why a
+// transfer failed.
+class PrintedMessages final : public engine::JobObserver {
+  public:
+    void OnMessage(const std::string& text, engine::MessageKind) override {
         std::fprintf(stderr, "message: %s\n", text.c_str());
-    };
-    platform::InstallServices(services);
-}
+    }
+};
+
+}  // namespace
 
 double TimeSendLoaderSeconds(const std::string& loaderPath, const sim::DeviceConfig& config) {
     sim::Device device(config);
@@ -30,20 +32,19 @@ double TimeSendLoaderSeconds(const std::string& loaderPath, const sim::DeviceCon
         std::fprintf(stderr, "simulated device: %s\n", error.c_str());
         std::exit(1);
     }
-    g_portName = device.slavePath();
-    g_loaderAltName.clear();
-    g_loaderName = loaderPath;
+    engine::JobLink link(engine::RealServices(), std::make_shared<PrintedMessages>());
     // A job reads its files before it opens the port; the image is not sent.
     const std::string image = WriteTemp("loader-timing-image.bin", {0xFF});
-    g_appName = image;
-    const bool loaded = LoadJobFiles();
+    engine::JobFiles files;
+    const bool loaded = engine::ReadJobFiles({loaderPath, image, device.slavePath()}, link, files);
     ::unlink(image.c_str());
-    if (!loaded || !OpenPort() || SyncBitRate() != kPhaseOk) std::exit(1);
+    if (!loaded || !link.OpenPort(device.slavePath()) || engine::SyncBitRate(link) != kPhaseOk) {
+        std::exit(1);
+    }
     auto start = Clock::now();
-    int result = SendLoader();
+    int result = engine::SendLoader(link, files.loader);
     double seconds = Seconds(Clock::now() - start);
-    ClosePort();
-    CloseAllJobFiles();
+    link.ClosePort();
     device.Stop();
     if (result != kPhaseOk) {
         std::fprintf(stderr, "the loader transfer failed\n");

@@ -6,13 +6,10 @@
 
 namespace velstro::bench {
 
-// Installs the real services with messages printed on standard error, so a
-// benchmark sees why a transfer failed.
-void InstallBenchServices();
-
 // The engine's own SyncBitRate and SendLoader against a simulated device of
 // this configuration; only SendLoader is timed (length, bytes and the final
-// 0xAA). Ends the program when the transfer fails.
+// 0xAA). Messages go to standard error; ends the program when the transfer
+// fails.
 double TimeSendLoaderSeconds(const std::string& loaderPath, const sim::DeviceConfig& config);
 
 }  // namespace velstro::bench

@@ -59,7 +59,6 @@ int main() {
                 CliMillis("--list-ports"), CliMillis("--version"), kListRuns);
     std::fflush(stdout);
 
-    velstro::bench::InstallBenchServices();
     std::string loader =
         velstro::bench::WriteTemp("loader.bin", velstro::test::PatternBytes(kLoaderBytes, 7));
 

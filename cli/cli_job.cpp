@@ -19,12 +19,10 @@
 #include "cli/progress_meter.h"
 #include "cli/silence_meter.h"
 #include "cli/terminal_text.h"
-#include "engine/job_files.h"
 #include "engine/phase_text.h"
 #include "engine/upload_job.h"
 #include "platform/end_signals.h"
 #include "platform/file_access.h"
-#include "platform/services.h"
 #include "platform/stdin_watch.h"
 #include "platform/worker.h"
 
@@ -85,44 +83,42 @@ class CliJob {
                 return kExitUsage;
             }
         }
+        // The loader is the default one in the working directory unless the
+        // person names another.
+        engine::JobRequest request{options_.loader.empty() ? kDefaultLoader : options_.loader,
+                                   options_.image, options_.port, options_.imageFormat};
         if (trace_) {
             trace_->Note(std::string("velstro-cli ") + VELSTRO_VERSION_TEXT + ": port " +
                          ShownText(options_.port, false) + ", loader " +
-                         ShownText(PickName(options_.loader, kDefaultLoader), false) + ", image " +
+                         ShownText(request.loader, false) + ", image " +
                          ShownText(options_.image, false));
         }
-        platform::Services services = platform::RealServices();
-        // Shown by the main thread from the watch's queue, in order.
-        services.showMessage = [](const std::string&, platform::MessageKind) {};
+        engine::JobServices services = engine::RealServices();
         // The program ends from this thread once the worker has ended.
         services.endProgram = [this](int code) { endRequested_.store(code); };
+        // Messages arrive once, through the observer: the watch queues them
+        // and this thread shows them, in order, on a line of their own.
+        std::shared_ptr<engine::JobObserver> observer = watch_;
         if (trace_) {
-            services.observer = std::make_shared<Observers>(
-                std::vector<std::shared_ptr<platform::JobObserver>>{watch_, trace_});
-        } else {
-            services.observer = watch_;
+            observer = std::make_shared<Observers>(
+                std::vector<std::shared_ptr<engine::JobObserver>>{watch_, trace_});
         }
-        platform::InstallServices(services);
 
         // Before the worker starts: the signals are then blocked in it too.
         platform::EndSignals signals;
         std::optional<platform::StdinWatch> parentWatch;
         if (options_.watchInput) parentWatch.emplace(signals);
-        CRomUploader uploader;
-        uploader.SetLoaderFiles(options_.loader, kDefaultLoader);
-        uploader.SetApplicationFiles(options_.image, "");
-        SetImageFormat(options_.imageFormat);
-        uploader.SetPort(options_.port);
+        auto job = std::make_shared<engine::UploadJob>(std::move(request), std::move(services),
+                                                       std::move(observer));
         std::atomic<bool> workerDone{false};
         std::atomic<bool> workerGone{false};
-        if (!platform::StartWorker([&uploader, &workerDone, &workerGone, &signals] {
-                UploadThreadProc(&uploader);
+        if (!platform::StartWorker([job, &workerDone, &workerGone, &signals] {
+                job->Run();
                 workerDone.store(true);
                 // The job's end is shown at once, not at the next refresh.
                 signals.Wake();
                 workerGone.store(true);
             })) {
-            platform::InstallServices(platform::RealServices());
             const char* text = "Cannot start the upload thread";
             view_.Message(text);
             if (json_) json_->Result(kExitFailed, "failed", text);
@@ -134,11 +130,11 @@ class CliJob {
             int signal = signals.Wait(done ? 0 : kRefreshMs);
             if (signal != 0 && signal_ == 0 && !done) {
                 signal_ = signal;
-                uploader.Abort();
+                job->Abort();
             }
             Show();
             silence_.Observe(Clock::now(), watch_->Answers());
-            if (signal_ == 0 && !timedOut_) CheckSilence(uploader);
+            if (signal_ == 0 && !timedOut_) CheckSilence(*job);
             if (done) break;
         }
         // signals lives in this frame: the worker's last touch of it first.
@@ -146,8 +142,6 @@ class CliJob {
         Show();
         view_.Finish();
         if (signal_ != 0) view_.Failure(CancelText());
-        // The installed services refer to this object.
-        platform::InstallServices(platform::RealServices());
         int status = Result();
         if (trace_) {
             trace_->Note("end: exit status " + std::to_string(status));
@@ -208,7 +202,7 @@ class CliJob {
                                         .t = t,
                                         .text = text,
                                         .detail = detail,
-                                        .error = e.messageKind == platform::MessageKind::kWarning});
+                                        .error = e.messageKind == engine::MessageKind::kWarning});
             }
         }
         ShowProgress();
@@ -231,7 +225,7 @@ class CliJob {
     // A device that never answers would leave the person looking at
     // "Connecting..." for ever: after a while say what to check, and with
     // --timeout end the wait.
-    void CheckSilence(CRomUploader& uploader) {
+    void CheckSilence(engine::UploadJob& job) {
         int phase = watch_->Phase();
         if (phase < kPhaseSynchronising || phase == kPhaseFinished || watch_->AwaitingReply()) {
             return;
@@ -245,7 +239,7 @@ class CliJob {
                                     .t = Seconds(Clock::now()),
                                     .text = text,
                                     .error = true});
-            uploader.Abort();
+            job.Abort();
             return;
         }
         if (!hinted_ && silence_.Exceeds(kHintSeconds)) {

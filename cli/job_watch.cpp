@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "cli/progress_meter.h"
+#include "engine/job_link.h"
+#include "engine/phases.h"
 #include "engine/upload_job.h"
 
 namespace velstro::cli {
@@ -62,7 +64,7 @@ void JobWatch::OnRead(std::uint8_t) {
     answers_.fetch_add(1);
 }
 
-void JobWatch::OnMessage(const std::string& text, platform::MessageKind kind) {
+void JobWatch::OnMessage(const std::string& text, engine::MessageKind kind) {
     Event e;
     e.kind = Event::Kind::kMessage;
     e.when = Clock::now();

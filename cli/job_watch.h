@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/job_observer.h"
+#include "engine/job_observer.h"
 #include "platform/mutex.h"
 
 namespace velstro::cli {
@@ -17,7 +17,7 @@ namespace velstro::cli {
 // and the bytes moved and the last answer as counters. The engine calls it on
 // the worker and it never blocks there: whatever happens to our output (a
 // stopped terminal, a pipe nobody reads), the job goes on.
-class JobWatch final : public platform::JobObserver {
+class JobWatch final : public engine::JobObserver {
   public:
     using Clock = std::chrono::steady_clock;
 
@@ -27,7 +27,7 @@ class JobWatch final : public platform::JobObserver {
         Clock::time_point when;
         int phase = 0;
         std::string text;  // a message's or a notice's text (a second line says more)
-        platform::MessageKind messageKind = platform::MessageKind::kWarning;
+        engine::MessageKind messageKind = engine::MessageKind::kWarning;
     };
 
     // Worker side.
@@ -38,7 +38,7 @@ class JobWatch final : public platform::JobObserver {
     void OnProgress(int progress) override;
     void OnWritten(const std::uint8_t* data, std::size_t count) override;
     void OnRead(std::uint8_t byte) override;
-    void OnMessage(const std::string& text, platform::MessageKind kind) override;
+    void OnMessage(const std::string& text, engine::MessageKind kind) override;
 
     // Main thread side: all events so far, oldest first.
     std::deque<Event> TakeEvents();

@@ -76,9 +76,9 @@ void LineTrace::OnRead(std::uint8_t byte) {
     Add(Stamp() + "<" + DumpLine(&byte, 1));
 }
 
-void LineTrace::OnMessage(const std::string& text, platform::MessageKind kind) {
+void LineTrace::OnMessage(const std::string& text, engine::MessageKind kind) {
     std::string shown = ShownText(text, false);
-    Add(Stamp() + (kind == platform::MessageKind::kInformation ? "information: " : "error: ") +
+    Add(Stamp() + (kind == engine::MessageKind::kInformation ? "information: " : "error: ") +
         shown);
 }
 

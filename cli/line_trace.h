@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/job_observer.h"
+#include "engine/job_observer.h"
 #include "platform/mutex.h"
 
 namespace velstro::cli {
@@ -21,7 +21,7 @@ namespace velstro::cli {
 //
 // The engine's worker only formats into memory; the main thread writes it out
 // (Flush), so a slow destination never holds the job.
-class LineTrace final : public platform::JobObserver {
+class LineTrace final : public engine::JobObserver {
   public:
     using Clock = std::chrono::steady_clock;
 
@@ -33,7 +33,7 @@ class LineTrace final : public platform::JobObserver {
     void OnPhase(int phase) override;
     void OnWritten(const std::uint8_t* data, std::size_t count) override;
     void OnRead(std::uint8_t byte) override;
-    void OnMessage(const std::string& text, platform::MessageKind kind) override;
+    void OnMessage(const std::string& text, engine::MessageKind kind) override;
 
     // Any thread: a line of the program's own (the start, the end).
     void Note(const std::string& text);

@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/job_observer.h"
+#include "engine/job_observer.h"
 
 namespace velstro::cli {
 
 // Tells each of several observers every event, in the order given.
-class Observers final : public platform::JobObserver {
+class Observers final : public engine::JobObserver {
   public:
-    explicit Observers(std::vector<std::shared_ptr<platform::JobObserver>> all)
+    explicit Observers(std::vector<std::shared_ptr<engine::JobObserver>> all)
         : all_(std::move(all)) {}
 
     void OnPortOpened(const std::string& path, const std::string& settings) override {
@@ -36,12 +36,12 @@ class Observers final : public platform::JobObserver {
     void OnRead(std::uint8_t byte) override {
         for (auto& o : all_) o->OnRead(byte);
     }
-    void OnMessage(const std::string& text, platform::MessageKind kind) override {
+    void OnMessage(const std::string& text, engine::MessageKind kind) override {
         for (auto& o : all_) o->OnMessage(text, kind);
     }
 
   private:
-    std::vector<std::shared_ptr<platform::JobObserver>> all_;
+    std::vector<std::shared_ptr<engine::JobObserver>> all_;
 };
 
 }  // namespace velstro::cli

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/app_upload.h"
-#include "engine/block_frame.h"
-#include "engine/erase_monitor.h"
-#include "engine/upload_job.h"
+#include "engine/job_link.h"
+#include "engine/phases.h"
 
 namespace velstro::cli {
 

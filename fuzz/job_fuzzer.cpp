@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/upload_job.h"
-#include "platform/services.h"
 
 namespace {
 
@@ -36,6 +35,7 @@ struct Line {
     std::int64_t ms = 0;
     std::uint8_t lastWritten = 0;
     int framesSeen = 0;
+    int phase = kPhaseIdle;
     bool lastFrameSeen = false;
 };
 
@@ -65,7 +65,7 @@ void CheckFrame(const std::uint8_t* d, std::size_t n) {
 }
 
 class FuzzPort final : public velstro::platform::SerialPort {
-public:
+  public:
     ReadOutcome ReadByte(std::uint8_t& byte) override {
         if (closed_) return ReadOutcome::kFailure;
         Line& l = g_line;
@@ -99,8 +99,7 @@ public:
     bool Write(const std::uint8_t* data, std::size_t count) override {
         if (closed_) return false;
         if (count == 0) Invalid("empty write");
-        int phase = g_phase.load();
-        if (phase == kPhaseSendingApplication) {
+        if (g_line.phase == kPhaseSendingApplication) {
             CheckFrame(data, count);
         } else if (count != 1) {
             Invalid("more than one byte per write before the image");
@@ -111,7 +110,7 @@ public:
 
     void Close() override { closed_ = true; }
 
-private:
+  private:
     bool closed_ = false;
 };
 
@@ -124,25 +123,29 @@ std::string WriteFile(const char* name, std::size_t n) {
     return path;
 }
 
+// The phase the job is in, for the port's checks.
+class PhaseTracker final : public velstro::engine::JobObserver {
+  public:
+    void OnPhase(int phase) override { g_line.phase = phase; }
+};
+
 struct Setup {
     std::string loader = WriteFile("loader.bin", kLoaderLength);
     std::string image = WriteFile("image.bin", kImageLength);
+    velstro::engine::JobServices services;
     Setup() {
-        velstro::platform::Services s;
-        s.openPort = [](const std::string&) {
+        services.openPort = [](const std::string&) {
             velstro::platform::OpenResult r;
             r.port = std::make_unique<FuzzPort>();
             return r;
         };
         // Each reading moves the clock by a millisecond, so a wait on the
         // clock always ends.
-        s.clock = [] {
+        services.clock = [] {
             g_line.ms += 1;
             return static_cast<std::time_t>(1'800'000'000 + g_line.ms / 1000);
         };
-        s.showMessage = [](const std::string&, velstro::platform::MessageKind) {};
-        s.endProgram = [](int) { std::abort(); };
-        velstro::platform::InstallServices(std::move(s));
+        services.endProgram = [](int) { std::abort(); };
     }
     ~Setup() {
         ::unlink(loader.c_str());
@@ -154,14 +157,10 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
-    g_line = Line{data, size, 0, 0, 0, 0, false};
-    g_phase = kPhaseIdle;
-    g_progress = 0;
-    CRomUploader uploader;
-    uploader.SetLoaderFiles("", setup.loader);
-    uploader.SetApplicationFiles(setup.image, "");
-    uploader.SetPort("COM1");
-    uploader.Run();
-    if (g_portOpen.load() != 0) Invalid("port left open");
+    g_line = Line{data, size, 0, 0, 0, 0, false, kPhaseIdle};
+    velstro::engine::UploadJob job({setup.loader, setup.image, "COM1"}, setup.services,
+                                   std::make_shared<PhaseTracker>());
+    job.Run();
+    if (job.Link().PortOpen()) Invalid("port left open");
     return 0;
 }

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     backend->WatchDescriptor(endSignals.Descriptor(), [&endSignals] {
         const int signal = endSignals.Wait(0);
         if (signal == 0 || gui::ProgramEnding()) return;
-        CRomUploader().Abort();
+        velstro::engine::UploadJob::AbortAll();
         std::fprintf(stderr, "velstro: ended by %s\n", velstro::platform::SignalName(signal));
         gui::EndProgram(velstro::platform::ExitStatusForSignal(signal));
     });
@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
     const int exitCode = gui::ProgramExitCode();
 
     // A worker left running (a cancelled job, or one parked after "Port
-    // Open Error") still uses the engine's file-scope state, so the program
-    // ends without destroying it; nobody waits for such a worker.
-    if (!WaitForIdleEngine(0)) {
+    // Open Error") may still be inside the engine, so the program ends
+    // without destroying what the engine keeps for the process; nobody waits
+    // for such a worker.
+    if (!velstro::engine::WaitForIdleEngine(0)) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }

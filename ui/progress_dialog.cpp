@@ -4,6 +4,7 @@
 
 #include "engine/phase_text.h"
 #include "engine/upload_job.h"
+#include "ui/engine_services.h"
 #include "gui/core/message_box.h"
 #include "gui/core/worker.h"
 #include "res/resource.h"
@@ -20,26 +21,6 @@ constexpr const char* kConnecting = "Connecting...";
 constexpr const char* kWaitForEarlierBox = "Waiting for the last message...";
 // The loader that the device runs; looked for in the working directory.
 constexpr const char* kLoaderFile = "h8s_user.bin";
-
-// The dialog's whole contact with the engine: start a job, read its status,
-// abort it. The engine's job state is the program's one job.
-std::uint64_t StartJob(const std::string& imagePath, const std::string& imageName,
-                       const std::string& port) {
-    CRomUploader job;
-    job.SetLoaderFiles("", kLoaderFile);
-    job.SetApplicationFiles(imagePath, imageName);
-    job.SetPort(port);
-    return gui::StartWorker([] {
-        CRomUploader own;  // the worker's, not the dialog's: it may outlive the dialog
-        UploadThreadProc(&own);
-    });
-}
-int JobStatus(int& progress) {
-    return CRomUploader().GetStatus(progress);
-}
-void AbortJob() {
-    CRomUploader().Abort();
-}
 
 }  // namespace
 
@@ -61,20 +42,26 @@ void ProgressDialog::Start() {
     dialog_.SetRange(IDC_PROGRESS, 0, kProgressFull);
     lastPhase_ = kPhaseIdle;
 
-    worker_ = StartJob(imagePath_, imageName_, port_);
+    // The chosen file's path stands for the image while the main dialog
+    // still showed its name; else the name, looked for in the working folder.
+    job_ = MakeGuiJob({.loader = kLoaderFile,
+                       .image = imagePath_.empty() ? imageName_ : imagePath_,
+                       .port = port_,
+                       .format = loadfile::Format::kAuto});
+    // The worker shares the job: it may outlive this dialog.
+    worker_ = gui::StartWorker([job = job_] { job->Run(); });
     ShowWaitForEarlierJob();
 }
 
 void ProgressDialog::Cancel() {
     lastPhase_ = 0;
-    AbortJob();
+    if (job_) job_->Abort();
     dialog_.End(gui::kIdCancel);
 }
 
 void ProgressDialog::Tick() {
     if (lastPhase_ == 0 || ShowWaitForEarlierJob()) return;
-    int progress = 0;
-    const int phase = JobStatus(progress);
+    const auto [phase, progress] = job_->Status();
     if (phase == lastPhase_) {
         dialog_.SetPos(IDC_PROGRESS, progress);
     } else {

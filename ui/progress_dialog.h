@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "engine/upload_job.h"
 #include "gui/core/dialog.h"
 
 namespace velstro::ui {
@@ -29,6 +31,8 @@ class ProgressDialog {
     std::string imagePath_;
     std::string imageName_;
     std::string port_;
+    // The job OK started; null before.
+    std::shared_ptr<engine::UploadJob> job_;
     // 0 while no job has been started from this dialog; then the phase code
     // shown last. So it is also the dialog's "started" flag.
     std::int32_t lastPhase_ = 0;

@@ -4,7 +4,6 @@
 
 #include "engine/upload_job.h"
 #include "platform/serial_port.h"
-#include "platform/services.h"
 #include "platform/worker.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/job_runner.h"
@@ -31,14 +30,14 @@ TEST_F(EngineOverPty, AbortFreesThePortAtOnceAndTheNextJobCompletes) {
     StartDevice();
     StartJob();
     ASSERT_TRUE(device->WaitForStep(StepPoint{Step::kFrame, 100}, 30s));
-    runner.uploader().Abort();
+    runner.job().Abort();
     // Abort returns with the port released: another opener gets it now.
     auto other = velstro::platform::OpenSerialPort(port);
     EXPECT_TRUE(other.port) << "expected the port free right after Abort: " << other.detail;
     other.port.reset();
     EXPECT_TRUE(WaitDone(5s));
-    EXPECT_EQ(g_portOpen.load(), 0);
-    EXPECT_EQ(g_phase.load(), kPhaseSendingApplication);
+    EXPECT_FALSE(runner.job().Link().PortOpen());
+    EXPECT_EQ(runner.job().Status().phase, kPhaseSendingApplication);
     EXPECT_TRUE(Messages().empty());
 
     StartJob();
@@ -48,7 +47,7 @@ TEST_F(EngineOverPty, AbortFreesThePortAtOnceAndTheNextJobCompletes) {
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_TRUE(jobs[1].completed());
     EXPECT_TRUE(jobs[1].flash == ExpectedFlash()) << "the second job's image differs";
-    EXPECT_EQ(g_phase.load(), kPhaseFinished);
+    EXPECT_EQ(runner.job().Status().phase, kPhaseFinished);
 }
 
 TEST_F(EngineOverPty, NoisyDeviceStillGetsTheExactImage) {
@@ -77,8 +76,8 @@ TEST_F(EngineOverPty, HangUpWhileWaitingForReadyEndsTheJobWithTheLostLineMessage
     StartDevice(config);
     StartJob();
     EXPECT_TRUE(WaitDone(10s));
-    EXPECT_EQ(g_phase.load(), kPhaseSendingApplication);
-    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_EQ(runner.job().Status().phase, kPhaseSendingApplication);
+    EXPECT_FALSE(runner.job().Link().PortOpen());
     EXPECT_EQ(Messages(), std::vector<std::string>{"[E-91]  Port connection lost !"});
 }
 

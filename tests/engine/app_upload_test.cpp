@@ -1,5 +1,3 @@
-#include "engine/app_upload.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +6,14 @@
 #include <vector>
 
 #include "engine/job_files.h"
-#include "engine/serial_link.h"
-#include "engine/upload_job.h"
-#include "platform/job_observer.h"
+#include "engine/phases.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
 
-using velstro::platform::MessageKind;
+using namespace velstro::engine;
+
+using velstro::engine::MessageKind;
 using velstro::test::PatternBytes;
 using velstro::test::ScriptedRead;
 using velstro::test::ShownMessage;
@@ -28,10 +26,10 @@ class SendApplicationTest : public velstro::test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        ASSERT_TRUE(OpenPort());
+        ASSERT_TRUE(link().OpenPort("COM1"));
         line->onWrite = [this](auto& l, const std::uint8_t* d, std::size_t n) {
             frames.emplace_back(d, d + n);
-            progressAtFrame.push_back(g_progress.load());
+            progressAtFrame.push_back(link().Status().progress);
             bool last = d[5] == 0x01;
             if (last) {
                 l.PushText(reply.c_str());
@@ -43,14 +41,11 @@ class SendApplicationTest : public velstro::test::EngineFixture {
         };
     }
 
-    void UseImage(const Bytes& image) {
-        g_appName = WriteTempFile("image.bin", image);
-        LoadFiles();
-    }
     // The job reads both files before the port is used.
-    void LoadFiles() {
-        g_loaderName = WriteTempFile("app-test-loader.bin", {1});
-        ASSERT_TRUE(LoadJobFiles()) << "expected loader and image to be read";
+    void UseImage(const Bytes& image) {
+        imagePath = WriteTempFile("image.bin", image);
+        const JobRequest request{WriteTempFile("app-test-loader.bin", {1}), imagePath, "COM1"};
+        ASSERT_TRUE(ReadJobFiles(request, link(), files)) << "expected loader and image to be read";
     }
 
     // The image as the device puts it together from the frames' data.
@@ -64,6 +59,8 @@ class SendApplicationTest : public velstro::test::EngineFixture {
     std::vector<int> progressAtFrame;
     std::string reply = "12345";
     std::function<void(int, velstro::test::ScriptedLine&)> afterFrame;
+    std::string imagePath;
+    JobFiles files;
 };
 
 TEST_F(SendApplicationTest, FullImageGoesOutInFiveHundredTwelveFrames) {
@@ -71,7 +68,7 @@ TEST_F(SendApplicationTest, FullImageGoesOutInFiveHundredTwelveFrames) {
     UseImage(image);
     line->Push({'N', ';', 'x'});  // leftovers of the erase report, dropped
     line->Push({'R'});
-    EXPECT_EQ(SendApplication(), kPhaseOk);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseOk);
 
     ASSERT_EQ(frames.size(), 512u);
     for (std::size_t k = 1; k <= 512; ++k) {
@@ -86,31 +83,26 @@ TEST_F(SendApplicationTest, FullImageGoesOutInFiveHundredTwelveFrames) {
     EXPECT_EQ(progressAtFrame.back(), 9728);
     EXPECT_EQ(Messages(),
               (std::vector<ShownMessage>{{"UPLOAD  COMPLEATED !", MessageKind::kInformation}}));
-    EXPECT_EQ(g_phase.load(), kPhaseFinished);
+    EXPECT_EQ(link().Status().phase, kPhaseFinished);
 }
 
 TEST_F(SendApplicationTest, PhaseNineOnlyAfterTheCompletionIsDismissed) {
     UseImage(Bytes(kImage, 0));
     line->Push({'R'});
-    onMessage = [](const std::string&) { EXPECT_EQ(g_phase.load(), kPhaseSendingApplication); };
-    EXPECT_EQ(SendApplication(), kPhaseOk);
-    EXPECT_EQ(g_phase.load(), kPhaseFinished);
+    onMessage = [this](const std::string&) {
+        EXPECT_EQ(link().Status().phase, kPhaseSendingApplication);
+    };
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseOk);
+    EXPECT_EQ(link().Status().phase, kPhaseFinished);
 }
 
 TEST_F(SendApplicationTest, LongerImageSendsOnlyItsFirstPart) {
     Bytes image = PatternBytes(kImage + 1000, 2);
     UseImage(image);
     line->Push({'R'});
-    EXPECT_EQ(SendApplication(), kPhaseOk);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseOk);
     EXPECT_EQ(Received(), Bytes(image.begin(), image.begin() + kImage));
 }
-
-// What the engine tells besides its messages: the notices, in order.
-class NoticeRecorder final : public velstro::platform::JobObserver {
-  public:
-    void OnNotice(const std::string& text) override { notices.push_back(text); }
-    std::vector<std::string> notices;
-};
 
 // A raw image shorter than the flash is followed by what erased flash holds,
 // as a load file's gaps are: no frame carries a byte the file did not give,
@@ -129,17 +121,13 @@ class ShortImage : public SendApplicationTest, public ::testing::WithParamInterf
 
 TEST_P(ShortImage, IsFollowedByErasedFlash) {
     const ShortCase& c = GetParam();
-    auto recorder = std::make_shared<NoticeRecorder>();
-    velstro::platform::Services services = velstro::platform::CurrentServices();
-    services.observer = recorder;
-    velstro::platform::InstallServices(services);
     // A device image starts with its vector table: zero bytes, never text.
     Bytes image = PatternBytes(c.size, 3);
     image[0] = 0x00;
     UseImage(image);
     if (HasFatalFailure()) return;
     line->Push({'R'});
-    EXPECT_EQ(SendApplication(), kPhaseOk);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseOk);
 
     Bytes expected(image.begin(),
                    image.begin() + static_cast<std::ptrdiff_t>(std::min(c.size, kImage)));
@@ -152,8 +140,8 @@ TEST_P(ShortImage, IsFollowedByErasedFlash) {
         << int{*differ.first} << ", came " << int{*differ.second};
     const std::vector<std::string> want =
         c.notice.empty() ? std::vector<std::string>{}
-                         : std::vector<std::string>{g_appName + ": " + c.notice};
-    EXPECT_EQ(recorder->notices, want);
+                         : std::vector<std::string>{imagePath + ": " + c.notice};
+    EXPECT_EQ(observer->Notices(), want);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
 }
 
@@ -179,18 +167,8 @@ TEST_F(SendApplicationTest, ImageIsWhatTheFileWasWhenTheJobBegan) {
     // Rewritten while the job waits for 'R': the device still gets one image.
     WriteTempFile("image.bin", PatternBytes(kImage / 2, 22));
     line->Push({'R'});
-    EXPECT_EQ(SendApplication(), kPhaseOk);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseOk);
     EXPECT_EQ(Received(), before);
-}
-
-TEST_F(SendApplicationTest, FirstNameWinsOverTheSecond) {
-    Bytes image = PatternBytes(kImage, 4);
-    g_appPath = WriteTempFile("chosen.bin", image);
-    g_appName = "/nonexistent/typed.bin";
-    LoadFiles();
-    line->Push({'R'});
-    EXPECT_EQ(SendApplication(), kPhaseOk);
-    EXPECT_EQ(Received(), image);
 }
 
 TEST_F(SendApplicationTest, ChecksumAnswerEndsAWaitAfterSAndFourCharacters) {
@@ -203,7 +181,7 @@ TEST_F(SendApplicationTest, ChecksumAnswerEndsAWaitAfterSAndFourCharacters) {
         if (k == 4) l.PushText("S12");        // back to counting from 0...
         if (k >= 4) l.Push({'N'});
     };
-    EXPECT_EQ(SendApplication(), kPhaseOk);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseOk);
     EXPECT_EQ(frames.size(), 512u);
     EXPECT_EQ(MessageTexts(),
               (std::vector<std::string>{"Upload finished. Checksum :",
@@ -218,7 +196,7 @@ TEST_F(SendApplicationTest, UnfinishedChecksumKeepsWaiting) {
         l.PushNoBytes(100);
         l.reads.push_back(ScriptedRead::Failure());
     };
-    EXPECT_EQ(SendApplication(), kPhaseFailed);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseFailed);
     EXPECT_EQ(frames.size(), 1u);
     EXPECT_TRUE(Messages().empty());
 }
@@ -230,7 +208,7 @@ TEST_F(SendApplicationTest, ShortReplyEndsAfterTenWholeSeconds) {
     std::int64_t lastFrameAt = -1;
     onMessage = [&](const std::string&) { lastFrameAt = clock.Now() - 1'800'000'000; };
     clock.AdvanceMs(500);
-    EXPECT_EQ(SendApplication(), kPhaseOk);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseOk);
     // The reads stop at the first one begun more than 10 seconds after the
     // frame; by whole seconds that is a difference of 11.
     EXPECT_EQ(lastFrameAt, 11);
@@ -239,24 +217,24 @@ TEST_F(SendApplicationTest, ShortReplyEndsAfterTenWholeSeconds) {
 TEST_F(SendApplicationTest, CancelDuringFramesEndsWithoutMessage) {
     UseImage(Bytes(kImage, 7));
     line->Push({'R'});
-    afterFrame = [](int k, auto& l) {
+    afterFrame = [this](int k, auto& l) {
         if (k == 100) {
-            ClosePort();
+            link().ClosePort();
         } else {
             l.Push({'N'});
         }
     };
-    EXPECT_EQ(SendApplication(), kPhaseFailed);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseFailed);
     EXPECT_EQ(frames.size(), 100u);
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(g_phase.load(), kPhaseSendingApplication);
+    EXPECT_EQ(link().Status().phase, kPhaseSendingApplication);
 }
 
 TEST_F(SendApplicationTest, FailedFrameWriteEndsThePhase) {
     UseImage(Bytes(kImage, 7));
     line->Push({'R'});
     line->failWrites = true;
-    EXPECT_EQ(SendApplication(), kPhaseFailed);
+    EXPECT_EQ(SendApplication(link(), files.image), kPhaseFailed);
     EXPECT_TRUE(Messages().empty());
 }
 

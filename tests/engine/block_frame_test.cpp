@@ -1,13 +1,13 @@
-#include "engine/block_frame.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/serial_link.h"
+#include "engine/phases.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
+
+using namespace velstro::engine;
 
 std::vector<std::uint8_t> Build(const std::vector<std::uint8_t>& data, int second,
                                 std::int16_t flag, int length) {
@@ -74,26 +74,26 @@ TEST(BlockFrame, SecondBlockByteCarriesTheLowEightBits) {
 class SendBlockTest : public velstro::test::EngineFixture {};
 
 TEST_F(SendBlockTest, OneFrameGoesOutInOneWrite) {
-    ASSERT_TRUE(OpenPort());
+    ASSERT_TRUE(link().OpenPort("COM1"));
     std::vector<std::uint8_t> data(512, 0x11);
-    EXPECT_TRUE(SendBlock(data.data(), 0, 3, 0, 0));
+    EXPECT_TRUE(SendBlock(link(), data.data(), 0, 3, 0, 0));
     EXPECT_EQ(line->writeSizes, std::vector<std::size_t>{527});
 }
 
 TEST_F(SendBlockTest, TooLongForTheAreaWritesNothing) {
-    ASSERT_TRUE(OpenPort());
+    ASSERT_TRUE(link().OpenPort("COM1"));
     std::vector<std::uint8_t> data(5000, 0x11);
-    EXPECT_FALSE(SendBlock(data.data(), 0, 1, 1, 4486));
-    EXPECT_FALSE(SendBlock(data.data(), 0, 1, 1, -1));
+    EXPECT_FALSE(SendBlock(link(), data.data(), 0, 1, 1, 4486));
+    EXPECT_FALSE(SendBlock(link(), data.data(), 0, 1, 1, -1));
     EXPECT_TRUE(line->written.empty())
         << "expected no byte on the line, got " << line->written.size();
 }
 
 TEST_F(SendBlockTest, FailedWriteIsReported) {
-    ASSERT_TRUE(OpenPort());
+    ASSERT_TRUE(link().OpenPort("COM1"));
     line->failWrites = true;
     std::vector<std::uint8_t> data(512, 0);
-    EXPECT_FALSE(SendBlock(data.data(), 0, 1, 0, 0));
+    EXPECT_FALSE(SendBlock(link(), data.data(), 0, 1, 0, 0));
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
-#include "engine/erase_monitor.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/serial_link.h"
-#include "engine/upload_job.h"
+#include "engine/phases.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
+
+using namespace velstro::engine;
 
 using velstro::test::ScriptedRead;
 
@@ -16,8 +15,8 @@ class WaitEraseTest : public velstro::test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        ASSERT_TRUE(OpenPort());
-        g_progress = 4321;
+        ASSERT_TRUE(link().OpenPort("COM1"));
+        link().SetProgress(4321);
     }
 };
 
@@ -31,9 +30,9 @@ class EraseReports : public WaitEraseTest, public ::testing::WithParamInterface<
 
 TEST_P(EraseReports, EachCountedCharacterAdds833) {
     line->PushText(GetParam().report);
-    EXPECT_EQ(WaitErase(), kPhaseOk);
-    EXPECT_EQ(g_progress.load(), GetParam().progress);
-    EXPECT_EQ(g_phase.load(), kPhaseErasing);
+    EXPECT_EQ(WaitErase(link()), kPhaseOk);
+    EXPECT_EQ(link().Status().progress, GetParam().progress);
+    EXPECT_EQ(link().Status().phase, kPhaseErasing);
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -47,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WaitEraseTest, ProgressRestartsAtZeroWhenThePhaseBegins) {
     int seenAtFirstRead = -1;
     line->beforeRead = [&](auto&) {
-        if (seenAtFirstRead < 0) seenAtFirstRead = g_progress.load();
+        if (seenAtFirstRead < 0) seenAtFirstRead = link().Status().progress;
     };
     line->PushText(";");
-    EXPECT_EQ(WaitErase(), kPhaseOk);
+    EXPECT_EQ(WaitErase(link()), kPhaseOk);
     EXPECT_EQ(seenAtFirstRead, 0);
 }
 
@@ -59,8 +58,8 @@ TEST_F(WaitEraseTest, ZeroByteAndEmptyReadsAddNothing) {
     line->Push({0x00, 0x3C});
     line->PushNoBytes(30);
     line->PushText(";");
-    EXPECT_EQ(WaitErase(), kPhaseOk);
-    EXPECT_EQ(g_progress.load(), 833);
+    EXPECT_EQ(WaitErase(link()), kPhaseOk);
+    EXPECT_EQ(link().Status().progress, 833);
 }
 
 // The limit is measured in whole seconds from the start of the phase: a
@@ -79,7 +78,7 @@ TEST_P(EraseLimit, EndMarkReadRightAfterTheTest) {
         if (++reads == 1) clock.AdvanceSeconds(GetParam().secondsBeforeSecondTest);
         if (reads == 2) l.PushText(";");
     };
-    EXPECT_EQ(WaitErase(), GetParam().result);
+    EXPECT_EQ(WaitErase(link()), GetParam().result);
     EXPECT_EQ(Messages().size(), GetParam().messages);
     if (GetParam().messages == 1) {
         EXPECT_EQ(MessageTexts()[0], "Erase Error !!");
@@ -98,7 +97,7 @@ TEST_F(WaitEraseTest, SteadyNoiseDoesNotExtendTheLimit) {
         clock.AdvanceMs(100);
         l.Push({'A'});
     };
-    EXPECT_EQ(WaitErase(), kPhaseFailed);
+    EXPECT_EQ(WaitErase(link()), kPhaseFailed);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Erase Error !!"});
     EXPECT_GE(clock.Ms(), 11000);
     EXPECT_LT(clock.Ms(), 12100);
@@ -107,16 +106,16 @@ TEST_F(WaitEraseTest, SteadyNoiseDoesNotExtendTheLimit) {
 TEST_F(WaitEraseTest, CancelEndsWithoutMessage) {
     line->PushText("012");
     line->reads.push_back(ScriptedRead::Failure());
-    EXPECT_EQ(WaitErase(), kPhaseFailed);
+    EXPECT_EQ(WaitErase(link()), kPhaseFailed);
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(g_progress.load(), 3 * 833);
+    EXPECT_EQ(link().Status().progress, 3 * 833);
 }
 
 TEST_F(WaitEraseTest, WaitsOneSecondAfterTheEndMarkWithoutReading) {
     line->PushText(";");
     line->Push({'R'});
     clock.AdvanceMs(900);  // the end mark comes late in a second
-    EXPECT_EQ(WaitErase(), kPhaseOk);
+    EXPECT_EQ(WaitErase(link()), kPhaseOk);
     EXPECT_EQ(line->reads.size(), 1u) << "the byte after ';' must stay unread";
 }
 

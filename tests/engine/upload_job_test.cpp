@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace velstro::engine;
+
 using velstro::test::OpenDescriptors;
 using velstro::test::PatternBytes;
 using velstro::test::ScriptedRead;
@@ -39,16 +41,13 @@ class UploadJobTest : public velstro::test::EngineFixture {
 
     void Arm(const velstro::sim::DeviceConfig& config = {}) {
         device = std::make_unique<velstro::test::ScriptedDevice>(*line, config);
-        uploader.SetLoaderFiles("", loaderPath);
-        uploader.SetApplicationFiles(imagePath, "");
-        uploader.SetPort("COM1");
+        job = MakeJob({loaderPath, imagePath, "COM1"});
     }
 
     // Records each phase code the first time it is seen at a read or write.
     void WatchPhases() {
         auto note = [this] {
-            int progress = 0;
-            int phase = uploader.GetStatus(progress);
+            const int phase = job->Status().phase;
             if (phases.empty() || phases.back() != phase) phases.push_back(phase);
         };
         auto play = line->onWrite;
@@ -59,39 +58,40 @@ class UploadJobTest : public velstro::test::EngineFixture {
         line->beforeRead = [note](auto&) { note(); };
     }
 
-    CRomUploader uploader;
+    std::shared_ptr<UploadJob> job;
     std::unique_ptr<velstro::test::ScriptedDevice> device;
     Bytes loader, image;
     std::string loaderPath, imagePath;
     std::vector<int> phases;
 };
 
-TEST_F(UploadJobTest, StatusBeforeAnyJobIsIdleAndZero) {
-    int progress = -1;
-    EXPECT_EQ(uploader.GetStatus(progress), kPhaseIdle);
-    EXPECT_EQ(progress, 0);
+TEST_F(UploadJobTest, StatusBeforeTheJobRunsIsIdleAndZero) {
+    Arm();
+    EXPECT_EQ(job->Status().phase, kPhaseIdle);
+    EXPECT_EQ(job->Status().progress, 0);
 }
 
 TEST_F(UploadJobTest, WholeJobSetsThePhasesInOrderAndClosesEverything) {
     int before = OpenDescriptors();
     Arm();
     WatchPhases();
-    EXPECT_EQ(UploadThreadProc(&uploader), 0u);
+    job->Run();
 
-    phases.push_back(g_phase.load());
+    phases.push_back(job->Status().phase);
     EXPECT_EQ(phases, (std::vector<int>{2, 3, 5, 4, 7, 9}));
     EXPECT_EQ(device->job().loader, loader);
     ASSERT_EQ(device->job().framesReceived, 512);
     EXPECT_TRUE(device->job().flash == image) << "expected the device's flash to hold the image";
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
-    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_FALSE(job->Link().PortOpen());
     EXPECT_TRUE(port->closed());
     EXPECT_EQ(OpenDescriptors(), before) << "the loader and the image must be closed";
 }
 
 // The job's port fails in a phase: because the person cancelled (Abort
-// closes it), or by itself (an adapter pulled, a line hung up).
-enum class PortEnd { kAbort, kLineLost };
+// closes it), because the program was told to end (AbortAll), or by itself
+// (an adapter pulled, a line hung up).
+enum class PortEnd { kAbort, kAbortAll, kLineLost };
 
 struct PortEndCase {
     const char* name;
@@ -114,9 +114,11 @@ TEST_P(PortEndsDuringJob, PortClosedOnceFilesClosedPhaseKept) {
     Arm();
     int seen = 0;
     auto maybeEnd = [&](velstro::test::ScriptedLine& l) {
-        if (g_phase.load() != c.phase || ++seen != c.atOccurrence) return;
+        if (job->Status().phase != c.phase || ++seen != c.atOccurrence) return;
         if (c.how == PortEnd::kAbort) {
-            uploader.Abort();
+            job->Abort();
+        } else if (c.how == PortEnd::kAbortAll) {
+            UploadJob::AbortAll();
         } else {
             l.reads.clear();
             l.reads.push_back(ScriptedRead::Failure());
@@ -130,11 +132,11 @@ TEST_P(PortEndsDuringJob, PortClosedOnceFilesClosedPhaseKept) {
     };
     line->beforeRead = [&](auto& l) { maybeEnd(l); };
 
-    UploadThreadProc(&uploader);
-    EXPECT_EQ(g_phase.load(), c.phase);
+    job->Run();
+    EXPECT_EQ(job->Status().phase, c.phase);
     EXPECT_EQ(MessageTexts(), c.messages);
     EXPECT_EQ(line->closeCalls.load(), 1);
-    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_FALSE(job->Link().PortOpen());
     EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
 }
 
@@ -150,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PortEndCase{"AbortErasing", PortEnd::kAbort, 4, 3, {}},
                       PortEndCase{"AbortWaitingForReady", PortEnd::kAbort, 7, 1, {}},
                       PortEndCase{"AbortFrames", PortEnd::kAbort, 7, 300, {}},
+                      PortEndCase{"AbortAllErasing", PortEnd::kAbortAll, 4, 3, {}},
+                      PortEndCase{"AbortAllFrames", PortEnd::kAbortAll, 7, 300, {}},
                       PortEndCase{"LostSynchronising", PortEnd::kLineLost, 2, 1, {kLost}},
                       PortEndCase{"LostLoaderByte", PortEnd::kLineLost, 5, 40, {kIncomplete}},
                       PortEndCase{"LostErasing", PortEnd::kLineLost, 4, 3, {kLost}},
@@ -159,12 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UploadJobTest, AbortBeforeThePortIsOpenCancelsTheJob) {
     Arm();
-    uploader.Abort();
-    UploadThreadProc(&uploader);
+    job->Abort();
+    job->Run();
     EXPECT_TRUE(line->written.empty()) << "no phase may run after an early cancel";
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(g_phase.load(), kPhaseIdle);
-    EXPECT_EQ(g_portOpen.load(), 0);
+    EXPECT_EQ(job->Status().phase, kPhaseIdle);
+    EXPECT_FALSE(job->Link().PortOpen());
     EXPECT_EQ(port, nullptr) << "a cancelled job must not even open the port";
 }
 
@@ -174,23 +178,37 @@ TEST_F(UploadJobTest, JobCancelledBehindAnotherNeitherChecksFilesNorOpensThePort
     portMissing = true;
     loaderPath = "/nonexistent/h8s_user.bin";
     Arm();
-    uploader.Abort();
-    UploadThreadProc(&uploader);
+    job->Abort();
+    job->Run();
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(endCodes.empty());
 }
 
+// A program told to end lets every job go, the ones not yet run included:
+// those neither read their files nor open the port.
+TEST_F(UploadJobTest, AbortAllCancelsEveryJob) {
+    Arm();
+    auto other = MakeJob({loaderPath, imagePath, "COM2"});
+    UploadJob::AbortAll();
+    job->Run();
+    other->Run();
+    EXPECT_EQ(port, nullptr) << "a cancelled job must not even open the port";
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(job->Status().phase, kPhaseIdle);
+    EXPECT_EQ(other->Status().phase, kPhaseIdle);
+}
+
 TEST_F(UploadJobTest, AbortAfterTheJobChangesNothingForTheNext) {
     Arm();
-    UploadThreadProc(&uploader);
-    uploader.Abort();
-    uploader.Abort();
+    job->Run();
+    job->Abort();
+    job->Abort();
 
     line = std::make_shared<velstro::test::ScriptedLine>();
     line->clock = &clock;
     Arm();
-    UploadThreadProc(&uploader);
-    EXPECT_EQ(g_phase.load(), kPhaseFinished);
+    job->Run();
+    EXPECT_EQ(job->Status().phase, kPhaseFinished);
     EXPECT_EQ(device->job().framesReceived, 512);
 }
 
@@ -208,35 +226,33 @@ TEST_F(UploadJobTest, SecondJobShowsNothingOfTheFirst) {
         {"after a cancelled upload, a refused image", kPhaseSendingApplication, 2000, true},
         {"after a finished job, a silent device", kPhaseFinished, 9728, false},
     };
-    const velstro::platform::Services fixtureServices = velstro::platform::CurrentServices();
+    const JobServices fixtureServices = services;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_phase = c.earlierPhase;
-        g_progress = c.earlierProgress;
+        // The job before, stopped where the case says.
+        auto earlier = MakeJob({loaderPath, imagePath, "COM1"});
+        earlier->Link().SetPhase(c.earlierPhase);
+        earlier->Link().SetProgress(c.earlierProgress);
         line = std::make_shared<velstro::test::ScriptedLine>();
         line->clock = &clock;
         line->idleReadsBeforeFailure = 5;  // a device that never answers
-        Arm();                             // as the dialog's OK does, before the worker starts
-        if (c.imageMissing) uploader.SetApplicationFiles("/nonexistent/app.bin", "");
-
         std::vector<std::pair<int, int>> status;
         auto record = [&] {
-            int progress = 0;
-            int phase = uploader.GetStatus(progress);
-            status.emplace_back(phase, progress);
+            const JobStatus now = job->Status();
+            status.emplace_back(now.phase, now.progress);
         };
-        record();
-        velstro::platform::Services s = fixtureServices;
-        auto open = s.openPort;
-        s.openPort = [&, open](const std::string& name) {
+        services = fixtureServices;
+        services.openPort = [&, open = fixtureServices.openPort](const std::string& name) {
             record();
             return open(name);
         };
-        velstro::platform::InstallServices(s);
+        device = std::make_unique<velstro::test::ScriptedDevice>(*line);
+        job = MakeJob({loaderPath, c.imageMissing ? "/nonexistent/app.bin" : imagePath, "COM1"});
+        record();
         line->beforeRead = [&](auto&) { record(); };
         line->onWrite = nullptr;
 
-        UploadThreadProc(&uploader);
+        job->Run();
         record();
         ASSERT_GE(status.size(), 2u);
         EXPECT_EQ(status.front(), std::make_pair(int{kPhaseIdle}, 0)) << "right after arming";
@@ -326,11 +342,11 @@ TEST_P(FileRefusedBeforeThePort, NothingIsSent) {
     std::string shown = aboutLoader ? loaderPath : imagePath;
     if (shown.find('/') == std::string::npos) shown = "./" + shown;
     Arm();
-    UploadThreadProc(&uploader);
+    job->Run();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message + "\n" + shown + ": " + c.reason});
     EXPECT_EQ(port, nullptr) << "the port must not even be opened";
     EXPECT_TRUE(line->written.empty());
-    EXPECT_EQ(g_phase.load(), kPhaseIdle);
+    EXPECT_EQ(job->Status().phase, kPhaseIdle);
     EXPECT_EQ(OpenDescriptors(), before) << "a file of the job stayed open";
 }
 
@@ -398,7 +414,7 @@ TEST_F(UploadJobTest, LargestLoaderPassesTheCheck) {
     loader = PatternBytes(32767, 3);
     loaderPath = WriteTempFile("largest-loader.bin", loader);
     Arm();
-    UploadThreadProc(&uploader);
+    job->Run();
     EXPECT_EQ(device->job().loader, loader);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"UPLOAD  COMPLEATED !"});
 }
@@ -406,10 +422,10 @@ TEST_F(UploadJobTest, LargestLoaderPassesTheCheck) {
 TEST_F(UploadJobTest, PortOpenErrorEndsTheProgramWithOne) {
     portMissing = true;
     Arm();
-    UploadThreadProc(&uploader);
+    job->Run();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Port Open Error\nNo port was chosen."});
     EXPECT_EQ(endCodes, std::vector<int>{1});
-    EXPECT_EQ(g_phase.load(), kPhasePortError);
+    EXPECT_EQ(job->Status().phase, kPhasePortError);
     EXPECT_TRUE(line->written.empty());
 }
 
@@ -420,7 +436,7 @@ TEST_F(UploadJobTest, EraseThatNeverEndsEndsTheJobWithItsMessage) {
     velstro::sim::DeviceConfig silentErase;
     silentErase.silentAt = velstro::sim::StepPoint{velstro::sim::Step::kErase, 0};
     Arm(silentErase);
-    UploadThreadProc(&uploader);
+    job->Run();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Erase Error !!"});
     EXPECT_EQ(device->job().framesReceived, 0) << "no frame may follow an erase that failed";
     EXPECT_GE(clock.Ms(), 10000) << "the job gave up before the limit";
@@ -474,13 +490,13 @@ TEST_F(UploadJobTest, NextJobWaitsForTheEarlierWorker) {
     onMessage = [&](const std::string&) { boxes.Show(); };
     loaderPath = "/nonexistent/h8s_user.bin";
     Arm();
-    std::thread first([&] { UploadThreadProc(&uploader); });
-    CRomUploader second;
+    std::thread first([&] { job->Run(); });
+    auto second = MakeJob({loaderPath, imagePath, "COM1"});
     std::thread next;
     const bool firstBox = boxes.WaitForShown(1, std::chrono::seconds(10));
     EXPECT_TRUE(firstBox) << "expected the first job's box, came " << boxes.shown();
     if (firstBox) {
-        next = std::thread([&] { UploadThreadProc(&second); });
+        next = std::thread([&] { second->Run(); });
         // Nothing marks a worker that waits, only one that does not: a
         // second box while the first is open. Give it the time it needs.
         EXPECT_FALSE(boxes.WaitForShown(2, std::chrono::milliseconds(100)))

@@ -9,7 +9,6 @@
 
 #include "engine/upload_job.h"
 #include "platform/serial_port.h"
-#include "platform/services.h"
 #include "platform/worker.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/job_runner.h"
@@ -57,8 +56,8 @@ TEST_P(HangUp, EndsTheJobAtOnceAndReleasesThePort) {
     // hang-up only through one of those would fail here.
     EXPECT_TRUE(runner.WaitDone(3s))
         << "expected the job to end within 3 s of the hang-up at " << c.at;
-    EXPECT_EQ(g_phase.load(), c.phase);
-    EXPECT_EQ(g_portOpen.load(), 0) << "expected the port closed";
+    EXPECT_EQ(runner.job().Status().phase, c.phase);
+    EXPECT_FALSE(runner.job().Link().PortOpen()) << "expected the port closed";
     EXPECT_EQ(DescriptorsOn(port), 0) << "expected no descriptor left on " << port;
     EXPECT_EQ(runner.Messages(), c.messages);
 

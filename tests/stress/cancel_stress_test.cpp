@@ -41,9 +41,9 @@ TEST(CancelStress, AbortAtRandomInstantsLeavesNothingBehind) {
                 const std::string port = device.slavePath();
                 runner.Start(port, loaderPath, imagePath);
                 std::this_thread::sleep_for(std::chrono::microseconds(instantUs(random)));
-                bool wasOpen = g_portOpen.load() == 1;
+                bool wasOpen = runner.job().Link().PortOpen();
                 auto abortAt = std::chrono::steady_clock::now();
-                runner.uploader().Abort();
+                runner.job().Abort();
                 if (wasOpen) {
                     // Abort returns with the port released.
                     auto other = velstro::platform::OpenSerialPort(port);
@@ -55,7 +55,7 @@ TEST(CancelStress, AbortAtRandomInstantsLeavesNothingBehind) {
                         << "expected the port free right after Abort: " << other.detail;
                 }
                 ASSERT_TRUE(runner.WaitDone(5s)) << "the cancelled job hangs";
-                EXPECT_EQ(g_portOpen.load(), 0);
+                EXPECT_FALSE(runner.job().Link().PortOpen());
                 for (const auto& m : runner.TakeMessages()) {
                     EXPECT_TRUE(m == "[E-90]  Upload in compleat !" || m == "UPLOAD  COMPLEATED !")
                         << "unexpected message after a cancel: " << m;
@@ -71,7 +71,8 @@ TEST(CancelStress, AbortAtRandomInstantsLeavesNothingBehind) {
             ASSERT_TRUE(next.Start(&error)) << error;
             runner.Start(next.slavePath(), loaderPath, imagePath);
             ASSERT_TRUE(runner.WaitDone(30s)) << "the job after a cancel hangs";
-            EXPECT_EQ(g_phase.load(), kPhaseFinished) << "the job after a cancel did not complete";
+            EXPECT_EQ(runner.job().Status().phase, kPhaseFinished)
+                << "the job after a cancel did not complete";
             ASSERT_TRUE(next.WaitForJobs(1, 5s));
             EXPECT_TRUE(next.jobs().front().flash == image) << "the image after a cancel differs";
             runner.TakeMessages();

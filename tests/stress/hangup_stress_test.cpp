@@ -82,7 +82,7 @@ TEST(HangUpStress, JobEndsPromptlyWithThePhasesBehaviour) {
             auto messages = runner.TakeMessages();
             EXPECT_NE(std::find(allowed.begin(), allowed.end(), messages), allowed.end())
                 << "unexpected messages: " << ::testing::PrintToString(messages);
-            EXPECT_EQ(g_portOpen.load(), 0);
+            EXPECT_FALSE(runner.job().Link().PortOpen());
         }
         EXPECT_EQ(velstro::test::DescriptorsSettledAt(fdsBefore), fdsBefore)
             << "descriptors left open";

@@ -4,13 +4,31 @@
 
 #include <fstream>
 
-#include "engine/upload_job.h"
-
 namespace velstro::test {
 
+void RecordingObserver::OnMessage(const std::string& text, engine::MessageKind kind) {
+    if (onMessage) onMessage(text);
+    platform::MutexLock lock(mutex_);
+    messages_.push_back({text, kind});
+}
+
+void RecordingObserver::OnNotice(const std::string& text) {
+    platform::MutexLock lock(mutex_);
+    notices_.push_back(text);
+}
+
+std::vector<ShownMessage> RecordingObserver::Messages() {
+    platform::MutexLock lock(mutex_);
+    return messages_;
+}
+
+std::vector<std::string> RecordingObserver::Notices() {
+    platform::MutexLock lock(mutex_);
+    return notices_;
+}
+
 void EngineFixture::SetUp() {
-    platform::Services s;
-    s.openPort = [this](const std::string&) {
+    services.openPort = [this](const std::string&) {
         platform::OpenResult r;
         if (portMissing) {
             r.failure = platform::OpenFailure::kNoSuchPort;
@@ -22,42 +40,26 @@ void EngineFixture::SetUp() {
         return r;
     };
     // Every reading moves the clock by a millisecond, so that a wait that
-    // spins on the clock ends.
-    s.clock = [this] {
+    // reads the clock over and over ends.
+    services.clock = [this] {
         clock.AdvanceMs(1);
         return clock.Now();
     };
-    s.showMessage = [this](const std::string& text, platform::MessageKind kind) {
-        if (onMessage) onMessage(text);
-        platform::MutexLock lock(mutex_);
-        messages_.push_back({text, kind});
-    };
-    s.endProgram = [this](int code) { endCodes.push_back(code); };
-    platform::InstallServices(std::move(s));
+    services.endProgram = [this](int code) { endCodes.push_back(code); };
     line->clock = &clock;
-
-    g_phase = kPhaseIdle;
-    g_progress = 0;
-    g_portOpen = 0;
-    g_hComm.reset();
-    g_loaderAltName.clear();
-    g_loaderName.clear();
-    g_appPath.clear();
-    g_appName.clear();
-    g_portName.clear();
 }
 
 void EngineFixture::TearDown() {
-    ASSERT_TRUE(WaitForIdleEngine(10000)) << "expected every worker to have ended";
-    CloseAllJobFiles();
-    g_portOpen = 0;
-    g_hComm.reset();
-    platform::InstallServices(platform::RealServices());
+    ASSERT_TRUE(engine::WaitForIdleEngine(10000)) << "expected every worker to have ended";
 }
 
-std::vector<ShownMessage> EngineFixture::Messages() {
-    platform::MutexLock lock(mutex_);
-    return messages_;
+std::shared_ptr<engine::UploadJob> EngineFixture::MakeJob(engine::JobRequest request) {
+    return std::make_shared<engine::UploadJob>(std::move(request), services, observer);
+}
+
+engine::JobLink& EngineFixture::link() {
+    if (!link_) link_ = std::make_unique<engine::JobLink>(services, observer);
+    return *link_;
 }
 
 std::vector<std::string> EngineFixture::MessageTexts() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,18 +17,23 @@ class JobRunner {
     JobRunner();
     ~JobRunner();
 
+    // Starts a job on a worker of its own.
     void Start(const std::string& port, const std::string& loader, const std::string& image);
+    // Waits until the last job's worker has ended; false after the timeout.
     bool WaitDone(std::chrono::milliseconds timeout);
-    bool done() const { return done_.load(); }
+    // The first line of each message, and "(end of program)" for each end.
     std::vector<std::string> Messages();
     std::vector<std::string> TakeMessages();
-    CRomUploader& uploader() { return uploader_; }
+    // The last job started.
+    engine::UploadJob& job() { return *job_; }
 
   private:
-    CRomUploader uploader_;
-    std::atomic<bool> done_{true};
+    class Recorder;
+    std::shared_ptr<Recorder> recorder_;
+    std::shared_ptr<engine::UploadJob> job_;
     platform::Mutex mutex_;
-    std::vector<std::string> messages_ GUARDED_BY(mutex_);
+    platform::CondVar ended_;
+    bool done_ GUARDED_BY(mutex_) = true;
 };
 
 }  // namespace velstro::test

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "gui/core/runtime.h"
-#include "platform/services.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/engine_services.h"
@@ -28,11 +27,9 @@ namespace fs = std::filesystem;
 // image, which is the working directory until the test ends.
 class DialogJobTest : public UiTest {
   protected:
-    DialogJobTest() : saved_(velstro::platform::CurrentServices()) {
+    DialogJobTest() {
         velstro::ui::InstallGuiServices();
-        velstro::platform::Services services = velstro::platform::CurrentServices();
-        services.endProgram = [this](int code) { endCode_ = code; };
-        velstro::platform::InstallServices(services);
+        velstro::ui::GuiJobServices().endProgram = [this](int code) { endCode_ = code; };
 
         std::string pattern = (fs::temp_directory_path() / "velstro-jobs-XXXXXX").string();
         folder_ = fs::canonical(mkdtemp(pattern.data()));
@@ -43,7 +40,7 @@ class DialogJobTest : public UiTest {
     }
     ~DialogJobTest() override {
         if (worker_.joinable()) worker_.join();
-        velstro::platform::InstallServices(saved_);
+        velstro::ui::InstallGuiServices();
         fs::current_path(start_);
         fs::remove_all(folder_);
     }
@@ -79,7 +76,6 @@ class DialogJobTest : public UiTest {
         return text.substr(0, text.find('\n'));
     }
 
-    velstro::platform::Services saved_;
     fs::path folder_;
     fs::path start_;
     std::string loaderPath_;
@@ -121,7 +117,8 @@ TEST_F(DialogJobTest, TypedNameOverAChosenFileIsTheImage) {
         velstro::ui::MainDialog().RunModal();
 
         EXPECT_EQ(FirstLine(LastBoxText()), c.box) << "whole box: " << LastBoxText();
-        EXPECT_EQ(g_appName, c.typed != nullptr ? c.typed : "img.bin");
+        ASSERT_NE(LastJob(), nullptr);
+        EXPECT_EQ(LastJob()->Request().image, c.typed != nullptr ? c.typed : imagePath_);
     }
 }
 
@@ -169,8 +166,6 @@ TEST_F(DialogJobTest, JobEndedBeforeThePortShowsNothingOfTheJobBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_phase = c.earlierPhase;
-        g_progress = c.earlierProgress;
         RunJobWithOneBox();
         backend
             .Inspect([&] {

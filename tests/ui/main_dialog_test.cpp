@@ -135,7 +135,8 @@ TEST_F(MainDialogTest, CancelledFileDialogKeepsTheEarlierChoice) {
     backend.Inspect([&] { EXPECT_EQ(Top().GetText(IDC_IMAGE_NAME), "first.bin"); });
     backend.Click(kIdOk).Click(kIdOk).Click(kIdCancel).PressEscape();
     RunProgram();
-    EXPECT_EQ(g_appPath, first);
+    ASSERT_NE(LastJob(), nullptr);
+    EXPECT_EQ(LastJob()->Request().image, first);
 }
 
 TEST_F(MainDialogTest, StartWithEmptyNameOnlyShowsNoApplicationProgram) {
@@ -205,11 +206,11 @@ TEST_F(MainDialogTest, StartHandsTheNamesToTheJob) {
             .PressEscape();
         RunProgram();
 
-        EXPECT_EQ(g_loaderAltName, "");
-        EXPECT_EQ(g_loaderName, "h8s_user.bin");
-        EXPECT_EQ(g_appPath, c.chosenPathFirst ? chosenPath : "");
-        EXPECT_EQ(g_appName, c.expectedAppName);
-        EXPECT_EQ(g_portName, c.port != nullptr ? c.port : "");
+        ASSERT_NE(LastJob(), nullptr);
+        const velstro::engine::JobRequest& request = LastJob()->Request();
+        EXPECT_EQ(request.loader, "h8s_user.bin");
+        EXPECT_EQ(request.image, c.chosenPathFirst ? chosenPath : c.expectedAppName);
+        EXPECT_EQ(request.port, c.port != nullptr ? c.port : "");
     }
 }
 
@@ -217,16 +218,18 @@ TEST_F(MainDialogTest, StartAgainHandsTheNamesAfresh) {
     backend.Type(IDC_IMAGE_NAME, "one.bin").Select(IDC_PORT, "COM1");
     backend.Click(kIdOk).Click(kIdOk).Click(kIdCancel);
     backend.Inspect([&] {
-        EXPECT_EQ(g_appName, "one.bin");
-        EXPECT_EQ(g_portName, "COM1");
+        ASSERT_NE(LastJob(), nullptr);
+        EXPECT_EQ(LastJob()->Request().image, "one.bin");
+        EXPECT_EQ(LastJob()->Request().port, "COM1");
         EXPECT_EQ(Top().GetText(IDC_IMAGE_NAME), "one.bin") << "the main dialog keeps its texts";
     });
     backend.Type(IDC_IMAGE_NAME, "two.bin").Select(IDC_PORT, "COM5");
     backend.Click(kIdOk).Click(kIdOk).Click(kIdCancel).PressEscape();
     RunProgram();
 
-    EXPECT_EQ(g_appName, "two.bin");
-    EXPECT_EQ(g_portName, "COM5");
+    ASSERT_NE(LastJob(), nullptr);
+    EXPECT_EQ(LastJob()->Request().image, "two.bin");
+    EXPECT_EQ(LastJob()->Request().port, "COM5");
     EXPECT_EQ(backend.Workers().size(), 2u) << "one job per progress dialog";
 }
 

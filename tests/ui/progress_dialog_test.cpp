@@ -38,10 +38,11 @@ class ProgressDialogTest : public UiTest {
         return velstro::ui::ProgressDialog("/images/app.bin", "app.bin", "COM2").RunModal();
     }
 
-    // The job's status as the timer will read it.
+    // The job's status as the timer will read it: the test plays its worker.
     static void Job(int phase, int progress) {
-        g_phase = phase;
-        g_progress = progress;
+        ASSERT_NE(LastJob(), nullptr) << "expected OK to have started a job";
+        LastJob()->Link().SetPhase(phase);
+        LastJob()->Link().SetProgress(progress);
     }
 
     std::vector<std::string>& BarLog() { return Top().BarLog(IDC_PROGRESS); }
@@ -58,8 +59,7 @@ TEST_F(ProgressDialogTest, OpensIdleAndCancelStartsNothing) {
 
     EXPECT_EQ(RunDialog(), kIdCancel);
     EXPECT_TRUE(backend.Workers().empty());
-    EXPECT_EQ(g_appName, kUntouched) << "no name reaches the engine without OK";
-    EXPECT_EQ(g_portName, kUntouched);
+    EXPECT_EQ(LastJob(), nullptr) << "no job without OK";
 }
 
 TEST_F(ProgressDialogTest, OkOrEnterStartsOneWorkerWithTheNames) {
@@ -82,11 +82,11 @@ TEST_F(ProgressDialogTest, OkOrEnterStartsOneWorkerWithTheNames) {
         RunDialog();
 
         ASSERT_EQ(backend.Workers().size(), workersBefore + 1);
-        EXPECT_EQ(g_loaderAltName, "");
-        EXPECT_EQ(g_loaderName, "h8s_user.bin");
-        EXPECT_EQ(g_appPath, "/images/app.bin");
-        EXPECT_EQ(g_appName, "app.bin");
-        EXPECT_EQ(g_portName, "COM2");
+        ASSERT_NE(LastJob(), nullptr) << "expected the worker to run the dialog's job";
+        const velstro::engine::JobRequest& request = LastJob()->Request();
+        EXPECT_EQ(request.loader, "h8s_user.bin");
+        EXPECT_EQ(request.image, "/images/app.bin") << "the chosen path, not the shown name";
+        EXPECT_EQ(request.port, "COM2");
     }
 }
 
@@ -191,15 +191,14 @@ TEST_F(ProgressDialogTest, EveryCancelClosesTheJobsPortAndEndsTheDialog) {
         int closes = 0;
         backend.Click(kIdOk).Inspect([&] {
             // The worker has opened the port.
-            g_hComm = std::make_unique<ClosingPort>(&closes);
-            g_portOpen = 1;
+            ASSERT_NE(LastJob(), nullptr);
+            LastJob()->Link().UsePort(std::make_unique<ClosingPort>(&closes));
         });
         cancel(backend);
         EXPECT_EQ(RunDialog(), kIdCancel);
         EXPECT_EQ(closes, 1) << "Cancel closes the port under the worker";
-        EXPECT_EQ(g_portOpen, 0);
+        EXPECT_FALSE(LastJob()->Link().PortOpen());
     }
-    g_hComm.reset();
 }
 
 }  // namespace

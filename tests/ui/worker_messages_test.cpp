@@ -7,7 +7,6 @@
 #include "gui/core/message_box.h"
 #include "gui/core/runtime.h"
 #include "gui/core/worker.h"
-#include "platform/services.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/engine_services.h"
@@ -20,27 +19,23 @@ using velstro::gui::kIdOk;
 
 namespace {
 
-using velstro::platform::MessageKind;
+using velstro::engine::MessageKind;
 
 class WorkerMessagesTest : public UiTest {
   protected:
-    WorkerMessagesTest() : saved_(velstro::platform::CurrentServices()) {
-        velstro::ui::InstallGuiServices();
-    }
+    WorkerMessagesTest() { velstro::ui::InstallGuiServices(); }
     ~WorkerMessagesTest() override {
         if (worker_.joinable()) worker_.join();
-        velstro::platform::InstallServices(saved_);
     }
 
     // The worker shows a message, as the engine's phases do.
     void WorkerShows(std::string text, MessageKind kind) {
         worker_ = std::thread([this, text = std::move(text), kind] {
-            velstro::platform::CurrentServices().showMessage(text, kind);
+            velstro::ui::GuiJobObserver()->OnMessage(text, kind);
             dismissed_ = true;
         });
     }
 
-    velstro::platform::Services saved_;
     std::thread worker_;
     std::atomic<bool> dismissed_{false};
 };
@@ -63,7 +58,7 @@ TEST_F(WorkerMessagesTest, BoxHoldsOnlyTheWorkerWhileTheDialogGoesOn) {
             EXPECT_EQ(box.caption, velstro::gui::ExecutableTitle());
             EXPECT_FALSE(box.modal) << "the box must not hold the UI thread";
             EXPECT_FALSE(dismissed_) << "the worker waits until the box is dismissed";
-            g_phase = kPhaseSendingApplication;
+            LastJob()->Link().SetPhase(kPhaseSendingApplication);
         });
         backend.Tick().Inspect([&] {
             EXPECT_EQ(Top().GetText(IDC_PHASE), "Uploading  : ")
@@ -100,13 +95,13 @@ TEST_F(WorkerMessagesTest, NewJobSaysItWaitsWhileTheEarlierJobsBoxIsOpen) {
         // A worker started before the next job's has completed and waits on
         // its box.
         velstro::gui::StartWorker([this] {
-            velstro::platform::CurrentServices().showMessage("UPLOAD  COMPLEATED !",
-                                                             MessageKind::kInformation);
+            velstro::ui::GuiJobObserver()->OnMessage("UPLOAD  COMPLEATED !",
+                                                     MessageKind::kInformation);
             dismissed_ = true;
         });
         worker_ = std::thread(backend.Workers().back());
-        g_phase = kPhaseFinished;
-        g_progress = 9728;
+        LastJob()->Link().SetPhase(kPhaseFinished);
+        LastJob()->Link().SetProgress(9728);
     });
     backend.AwaitPosted()
         .Click(kIdCancel)  // out of the first progress dialog, the box stays
@@ -124,7 +119,7 @@ TEST_F(WorkerMessagesTest, NewJobSaysItWaitsWhileTheEarlierJobsBoxIsOpen) {
         })
         .Tick()
         .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connecting..."); })
-        .Inspect([] { g_phase = kPhaseSynchronised; })
+        .Inspect([this] { LastJob()->Link().SetPhase(kPhaseSynchronised); })
         .Tick()
         .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connect OK!"); })
         .Click(kIdCancel)
@@ -139,7 +134,7 @@ TEST_F(WorkerMessagesTest, OwnJobsBoxIsNoReasonToWait) {
         .Click(kIdOk)
         .Click(kIdOk)
         .Inspect([&] { worker_ = std::thread(backend.Workers().back()); });
-    backend.AwaitPosted().Inspect([] { g_phase = kPhaseErasing; }).Tick().Inspect([&] {
+    backend.AwaitPosted().Inspect([this] { LastJob()->Link().SetPhase(kPhaseErasing); }).Tick().Inspect([&] {
         EXPECT_EQ(Top().GetText(IDC_PHASE), "Erase :") << "the dialog's own job is not waiting";
     });
     backend.DismissWorkerBox().Click(kIdCancel).PressEscape();
@@ -151,9 +146,9 @@ TEST_F(WorkerMessagesTest, OwnJobsBoxIsNoReasonToWait) {
 TEST_F(WorkerMessagesTest, ClosingTheMainDialogUnderPortOpenErrorStillEndsWithOne) {
     backend.Type(IDC_IMAGE_NAME, "app.bin").Click(kIdOk).Click(kIdOk).Inspect([&] {
         worker_ = std::thread([this] {
-            const auto& services = velstro::platform::CurrentServices();
-            if (!services.openPort("/dev/velstro-no-such-port").port)
-                services.showMessage("Port Open Error", MessageKind::kWarning);
+            // As the engine shows it: the system's text, then the reason.
+            velstro::ui::GuiJobObserver()->OnMessage(
+                "Port Open Error\nNo such port: /dev/velstro-no-such-port.", MessageKind::kWarning);
             dismissed_ = true;
         });
     });
@@ -174,7 +169,7 @@ TEST_F(WorkerMessagesTest, EndOfProgramFromTheWorkerUnwindsEveryDialog) {
     backend.Type(IDC_IMAGE_NAME, "app.bin").Click(kIdOk).Click(kIdOk).Inspect([&] {
         // As after "Port Open Error": the worker ends the program and never
         // returns from it.
-        std::thread([] { velstro::platform::CurrentServices().endProgram(1); }).detach();
+        std::thread([] { velstro::ui::GuiJobServices().endProgram(1); }).detach();
     });
     backend.AwaitPosted();
 
