@@ -22,6 +22,7 @@
 #include "engine/job_files.h"
 #include "engine/phase_text.h"
 #include "engine/upload_job.h"
+#include "platform/console_text.h"
 #include "platform/end_signals.h"
 #include "platform/file_access.h"
 #include "platform/services.h"
@@ -178,7 +179,7 @@ class CliJob {
             }
         }
         if (options_.verbose) {
-            std::fwrite(text.data(), 1, text.size(), stderr);
+            platform::WriteText(stderr, text);
             std::fflush(stderr);
         }
     }

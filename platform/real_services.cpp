@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/console_text.h"
 #include "platform/serial_port.h"
 #include "platform/services.h"
 
@@ -30,7 +31,7 @@ Services RealServices() {
     // Without a window the message is a line of its own on standard error,
     // counted as dismissed at once.
     s.showMessage = [](const std::string& text, MessageKind) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        WriteText(stderr, text + "\n");
         std::fflush(stderr);
     };
     // From the worker: other threads still run, so no static destructors.
