@@ -254,6 +254,11 @@ elif [ -d "$locales/ja_JP.UTF-8" ] ||
 else
     echo "NOTE: no Japanese locale for Wine (Debian: locales); the console keeps code page 437"
 fi
+# Redirected, the same text is UTF-8 for the file or the pipe.
+LC_ALL=$ja_locale run_cli --port COM5 --loader 'ドキュメント\ないローダー.bin' --image image.bin
+grep -qF 'ドキュメント\ないローダー.bin' cli.err
+check "a Japanese name in redirected output is UTF-8" $((status != 3 || $? != 0)) \
+    "exit $status: $(cat cli.err)"
 console_cli "$ja_locale" --port COM5 --loader 'ドキュメント\ないローダー.bin' --image image.bin
 grep -qF 'ドキュメント\ないローダー.bin' console.txt
 check "a Japanese name in a console ($ja_locale)" $((status != 3 || $? != 0)) \
