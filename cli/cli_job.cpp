@@ -21,6 +21,7 @@
 #include "cli/terminal_text.h"
 #include "engine/phase_text.h"
 #include "engine/upload_job.h"
+#include "platform/console_text.h"
 #include "platform/end_signals.h"
 #include "platform/file_access.h"
 #include "platform/stdin_watch.h"
@@ -172,7 +173,7 @@ class CliJob {
             }
         }
         if (options_.verbose) {
-            std::fwrite(text.data(), 1, text.size(), stderr);
+            platform::WriteText(stderr, text);
             std::fflush(stderr);
         }
     }

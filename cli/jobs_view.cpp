@@ -5,6 +5,7 @@
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "engine/phase_text.h"
+#include "platform/console_text.h"
 
 namespace velstro::cli {
 
@@ -37,14 +38,23 @@ std::string PercentLine(const char* text, int percent) {
 JobsView::Mode ViewMode(bool quiet, bool json, bool verbose) {
     if (json) return JobsView::Mode::kJson;
     if (quiet || verbose) return JobsView::Mode::kQuiet;
-    return StderrIsTerminal() ? JobsView::Mode::kTerminal : JobsView::Mode::kPlain;
+    switch (StderrRedraw()) {
+        case Redraw::kEscapes:
+            return JobsView::Mode::kTerminal;
+        case Redraw::kCarriageReturn:
+            return JobsView::Mode::kLine;
+        case Redraw::kNone:
+            break;
+    }
+    return JobsView::Mode::kPlain;
 }
 
 JobsView::JobsView(std::FILE* err, std::FILE* out, Mode mode, const std::vector<std::string>& ports,
                    int columns, std::function<int()> rows)
     : err_(err),
       out_(out),
-      mode_(mode),
+      // Lines above the cursor are out of reach of a carriage return.
+      mode_(mode == Mode::kLine && ports.size() > 1 ? Mode::kPlain : mode),
       columns_(columns),
       rows_(std::move(rows)),
       shownTenth_(ports.size(), -1) {
@@ -63,7 +73,7 @@ void JobsView::Apply(std::size_t index, const JobEvent& e) {
     cli::Apply(job, e);
     changed_ = true;
     if (mode_ == Mode::kJson) {
-        std::fprintf(out_, "%s\n", JsonLine(e, Many() ? &job.port : nullptr).c_str());
+        platform::WriteText(out_, JsonLine(e, Many() ? &job.port : nullptr) + "\n");
         std::fflush(out_);
     }
     switch (e.kind) {
@@ -123,12 +133,18 @@ void JobsView::Failure(const std::string& text, std::size_t index) {
 }
 
 void JobsView::CloseLoneLine() {
-    if (mode_ != Mode::kTerminal || closed_) return;
+    if (!Redrawn()) return;
     // The line as far as the job came, once more; it stays. The row under it
     // is ours: what the terminal echoed there (^C) goes.
     if (changed_) Draw();
     closed_ = true;
-    if (drawn_) std::fputs("\r\033[K", err_);
+    if (mode_ == Mode::kLine) {
+        // Below the line, which ends where its text does.
+        if (drawn_ && lineWidth_ > 0) Put("\n");
+    } else if (drawn_) {
+        Put("\r\033[K");
+    }
+    Flush();
 }
 
 std::string JobsView::Prefix(std::size_t index) const {
@@ -136,7 +152,7 @@ std::string JobsView::Prefix(std::size_t index) const {
 }
 
 void JobsView::Show(std::size_t index, const std::string& text) {
-    const bool redrawn = mode_ == Mode::kTerminal && !closed_;
+    const bool redrawn = Redrawn();
     // Over the job lines, which come again below the message.
     if (redrawn) BackToTop();
     std::size_t start = 0;
@@ -148,12 +164,12 @@ void JobsView::Show(std::size_t index, const std::string& text) {
         if (redrawn) {
             PutLine(line);
         } else {
-            std::fprintf(err_, "%s\n", line.c_str());
+            Put(line + "\n");
         }
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    std::fflush(err_);
+    Flush();
     if (redrawn) Draw();
 }
 
@@ -186,6 +202,18 @@ std::string JobsView::StateLine(const JobState& job) const {
 
 void JobsView::Draw() {
     BackToTop();
+    if (mode_ == Mode::kLine) {
+        // The lone job's line, without a line break: the next carriage
+        // return comes back to it.
+        const std::string line = StateLine(jobs_.front());
+        const std::size_t width = Width(line);
+        Put(line + std::string(lineWidth_ > width ? lineWidth_ - width : 0, ' '));
+        lineWidth_ = width;
+        drawn_ = true;
+        changed_ = false;
+        Flush();
+        return;
+    }
     // Lines that would scroll the screen would go into its history at every
     // redraw: the block keeps below the screen's height.
     const int rows = rows_ ? rows_() : 0;
@@ -208,10 +236,10 @@ void JobsView::Draw() {
         PutLine(more);
     }
     // What a taller block, or one wrapped by a narrower terminal, left below.
-    std::fputs("\033[J", err_);
+    Put("\033[J");
     drawn_ = true;
     changed_ = false;
-    std::fflush(err_);
+    Flush();
 }
 
 // To the first row of the lines drawn last, counted at today's width.
@@ -220,8 +248,8 @@ void JobsView::BackToTop() {
     if (drawn_) {
         std::size_t up = 0;
         for (std::size_t width : drawnWidths_) up += Rows(width, columns_);
-        if (up > 0) std::fprintf(err_, "\033[%zuA", up);
-        std::fputc('\r', err_);
+        if (up > 0) Put("\033[" + std::to_string(up) + "A");
+        Put("\r");
     }
     drawnWidths_.clear();
     drawn_ = false;
@@ -232,16 +260,30 @@ void JobsView::BackToTop() {
 // character).
 void JobsView::PutLine(const std::string& line) {
     const std::size_t width = Width(line);
-    std::fputs(line.c_str(), err_);
-    if (columns_ <= 0 || width == 0 || width % static_cast<std::size_t>(columns_) != 0) {
-        std::fputs("\033[K", err_);
+    if (mode_ == Mode::kLine) {
+        // Blanks over the rest of the job's line, which it replaces.
+        Put(line + std::string(lineWidth_ > width ? lineWidth_ - width : 0, ' ') + "\n");
+        lineWidth_ = 0;
+        return;
     }
-    std::fputc('\n', err_);
+    std::string text = line;
+    if (columns_ <= 0 || width == 0 || width % static_cast<std::size_t>(columns_) != 0) {
+        text += "\033[K";
+    }
+    Put(text + "\n");
     drawnWidths_.push_back(width);
 }
 
+void JobsView::Put(const std::string& text) {
+    platform::WriteText(err_, text);
+}
+
+void JobsView::Flush() {
+    std::fflush(err_);
+}
+
 void JobsView::Refresh(Clock::time_point now, int columns) {
-    if (mode_ != Mode::kTerminal || closed_ || (!changed_ && columns == columns_)) return;
+    if (!Redrawn() || (!changed_ && columns == columns_)) return;
     if (drawn_ && now - lastDraw_ < kRedrawInterval) return;
     lastDraw_ = now;
     columns_ = columns;
@@ -252,7 +294,7 @@ int JobsView::Finish() {
     if (!Many()) {
         // The line as the job left it; what comes after goes below it.
         CloseLoneLine();
-        std::fflush(err_);
+        Flush();
         return WorstStatus(jobs_);
     }
     if (mode_ == Mode::kTerminal) {
@@ -263,25 +305,22 @@ int JobsView::Finish() {
             line += std::string(portWidth_ - line.size() + 2, ' ');
             PutLine(line + ShownText(ResultText(job), false));
         }
-        std::fputs("\033[J", err_);
+        Put("\033[J");
         drawnWidths_.clear();
     } else {
         for (const JobState& job : jobs_) {
-            std::fprintf(err_, "%s: %s\n", ShownText(job.port, false).c_str(),
-                         ShownText(ResultText(job), false).c_str());
+            Put(ShownText(job.port, false) + ": " + ShownText(ResultText(job), false) + "\n");
         }
     }
-    std::fprintf(err_, "%s\n", ShownText(TotalLine(jobs_), false).c_str());
+    Put(ShownText(TotalLine(jobs_), false) + "\n");
     // Ctrl-C must not leave the person guessing what became of the devices.
     if (std::any_of(jobs_.begin(), jobs_.end(), [](const JobState& job) {
             return job.result && job.result->outcome == "interrupted";
         })) {
-        std::fputs(
-            "Cancelled: a device that was not flashed may have its flash erased or half "
-            "written; run the upload again for it.\n",
-            err_);
+        Put("Cancelled: a device that was not flashed may have its flash erased or half "
+            "written; run the upload again for it.\n");
     }
-    std::fflush(err_);
+    Flush();
     return WorstStatus(jobs_);
 }
 

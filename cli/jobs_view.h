@@ -17,6 +17,9 @@ namespace velstro::cli {
 // many but for the port in front of them (with several ports):
 // - kTerminal: one line per job on standard error, redrawn in place (phase,
 //   bar, percentage, rate, time left), the messages above it;
+// - kLine: a lone job's line as kTerminal's, redrawn by a carriage return
+//   and blanks over what it held, for a console that carries out no escape
+//   sequence; several ports get kPlain's lines there;
 // - kPlain: each phase, each tenth of a counting phase ("Uploading  : 40%"),
 //   each message;
 // - kQuiet: only the messages;
@@ -34,7 +37,7 @@ namespace velstro::cli {
 // Thread contract: one thread.
 class JobsView {
   public:
-    enum class Mode { kTerminal, kPlain, kQuiet, kJson };
+    enum class Mode { kTerminal, kLine, kPlain, kQuiet, kJson };
     using Clock = std::chrono::steady_clock;
 
     // columns, rows: the terminal's width now and its height, 0 when unknown.
@@ -58,6 +61,9 @@ class JobsView {
 
   private:
     bool Many() const { return jobs_.size() > 1; }
+    bool Redrawn() const { return (mode_ == Mode::kTerminal || mode_ == Mode::kLine) && !closed_; }
+    void Put(const std::string& text);
+    void Flush();
     void Show(std::size_t index, const std::string& text);
     void Draw();
     void BackToTop();
@@ -74,6 +80,9 @@ class JobsView {
     std::function<int()> rows_;
     std::vector<JobState> jobs_;
     std::vector<std::size_t> drawnWidths_;  // of the lines drawn last, top first
+    // kLine: the columns of text on the line's row, which a shorter text
+    // written over it must blank.
+    std::size_t lineWidth_ = 0;
     std::vector<int> shownTenth_;
     std::size_t portWidth_ = 0;
     bool drawn_ = false;
@@ -84,7 +93,8 @@ class JobsView {
 };
 
 // The view's mode for the options and standard error: the trace (-v) on
-// standard error says it all, line by line.
+// standard error says it all, line by line; a terminal or a console gets its
+// lines redrawn as it can.
 JobsView::Mode ViewMode(bool quiet, bool json, bool verbose);
 
 }  // namespace velstro::cli

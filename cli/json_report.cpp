@@ -1,6 +1,7 @@
 #include "cli/json_report.h"
 
 #include "cli/job_event.h"
+#include "platform/console_text.h"
 
 namespace velstro::cli {
 
@@ -8,7 +9,7 @@ void JsonReport::Result(int exitStatus, const std::string& outcome, const std::s
     JobEvent e{.kind = JobEvent::Kind::kResult,
                .t = std::chrono::duration<double>(Clock::now() - start_).count()};
     e.result = JobResult{.exitStatus = exitStatus, .outcome = outcome, .reason = reason};
-    std::fprintf(out_, "%s\n", JsonLine(e).c_str());
+    platform::WriteText(out_, JsonLine(e) + "\n");
     std::fflush(out_);
 }
 

@@ -13,6 +13,7 @@
 #include "cli/many_ports.h"
 #include "cli/port_list_view.h"
 #include "cli/terminal_text.h"
+#include "platform/console_text.h"
 #include "platform/process_start.h"
 #include "platform/serial_ports.h"
 
@@ -20,11 +21,16 @@ namespace {
 
 // Help, version and the list of ports are all the program gives: output
 // that could not be written (a full disk, a closed pipe) is a failure.
-int OutputWritten(const std::string& program) {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return velstro::cli::kExitDone;
+int WriteOutput(const std::string& program, const std::string& text) {
+    errno = 0;
+    if (velstro::platform::WriteText(stdout, text) && std::fflush(stdout) == 0 &&
+        std::ferror(stdout) == 0) {
+        return velstro::cli::kExitDone;
+    }
     const int err = errno;
-    std::fprintf(stderr, "%s: cannot write the output: %s\n", program.c_str(),
-                 err != 0 ? std::strerror(err) : "write error");
+    velstro::platform::WriteText(stderr, program + ": cannot write the output: " +
+                                             (err != 0 ? std::strerror(err) : "write error") +
+                                             "\n");
     return velstro::cli::kExitFailed;
 }
 
@@ -58,19 +64,17 @@ int main(int argc, char** argv) {
     ParseResult parsed = ParseCommandLine(static_cast<int>(args.size()), args.data(),
                                           environmentPort != nullptr ? environmentPort : "");
     if (parsed.options.help) {
-        std::fputs(UsageText(program).c_str(), stdout);
-        return OutputWritten(program);
+        return WriteOutput(program, UsageText(program));
     }
     if (parsed.options.version) {
-        std::printf("%s %s\n", program.c_str(), VELSTRO_VERSION);
-        return OutputWritten(program);
+        return WriteOutput(program, program + " " + VELSTRO_VERSION + "\n");
     }
     if (parsed.error.empty()) parsed.error = UnsafeRequest(parsed.options);
     if (!parsed.error.empty()) {
         // One line and where to look, as other tools do; the whole help would
         // push the mistake off the screen.
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(),
-                     ShownText(parsed.error, false).c_str(), program.c_str());
+        velstro::platform::WriteText(stderr, program + ": " + ShownText(parsed.error, false) +
+                                                 "\nTry '" + program + " --help'.\n");
         if (parsed.options.json) {
             JsonReport(stdout, JsonReport::Clock::now()).Result(kExitUsage, "usage", parsed.error);
         }
@@ -79,9 +83,8 @@ int main(int argc, char** argv) {
     if (parsed.options.listPorts) {
         // Read afresh at each start: an adapter plugged in since shows up.
         const auto ports = velstro::platform::ListSerialPorts();
-        std::fputs((parsed.options.json ? PortListJson(ports) : PortListText(ports)).c_str(),
-                   stdout);
-        return OutputWritten(program);
+        return WriteOutput(program,
+                           parsed.options.json ? PortListJson(ports) : PortListText(ports));
     }
     if (parsed.options.ports.size() > 1) return RunOnManyPorts(parsed.options, program);
     return RunUploadJob(parsed.options);

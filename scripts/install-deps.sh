@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     valgrind cppcheck clang-tidy clang-format
     dpkg-dev file desktop-file-utils appstream lintian help2man bash-completion nsis zip unzip
-    g++-mingw-w64-x86-64 googletest wine wine64 python3 locales
+    g++-mingw-w64-x86-64 googletest wine wine64 python3 locales tmux
     gcc-h8300-hms binutils-h8300-hms srecord
     qemu-system-x86 linux-image-amd64 busybox-static
 )

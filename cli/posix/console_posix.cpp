@@ -5,8 +5,8 @@
 
 namespace velstro::cli {
 
-bool StderrIsTerminal() {
-    return ::isatty(STDERR_FILENO) == 1;
+Redraw StderrRedraw() {
+    return ::isatty(STDERR_FILENO) == 1 ? Redraw::kEscapes : Redraw::kNone;
 }
 
 int TerminalColumns() {

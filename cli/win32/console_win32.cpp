@@ -1,20 +1,16 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "cli/console.h"
+#include "platform/console_text.h"
 
 namespace velstro::cli {
 
-// The progress line redraws itself with escape sequences, which a Windows
-// console carries out only with virtual-terminal processing on; a console
-// that refuses it gets plain lines.
-bool StderrIsTerminal() {
-    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (err == nullptr || err == INVALID_HANDLE_VALUE || !::GetConsoleMode(err, &mode)) {
-        return false;
-    }
-    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-           ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+// Only the carriage return is sure: Wine's console, for one, takes the
+// virtual-terminal mode and then prints the escape sequences as they come.
+Redraw StderrRedraw() {
+    return platform::IsWindowsConsole(stderr) ? Redraw::kCarriageReturn : Redraw::kNone;
 }
 
 int TerminalColumns() {

@@ -1,9 +1,10 @@
 #include <windows.h>
 
+#include <set>
 #include <string>
 
 #include "platform/port_names.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/dos_devices_win32.h"
 
 namespace velstro::platform {
 
@@ -38,21 +39,23 @@ PortLook LookAtPort(const std::string& name) {
     return look;
 }
 
-// Windows keeps no aliases of ours: each COM name is the system's own, a link
-// in its device namespace ("COM3" -> "\Device\Serial2") while a driver has
-// made that port.
+// Windows keeps no aliases of ours: each COM name is the system's own, an
+// entry in its list of DOS devices ("COM3" -> "\Device\Serial2") while a
+// driver or a program has made that port. The list that ListSerialPorts
+// reads, so that both say the same of each name.
 std::vector<ComNameInfo> ListComNames(int count) {
+    std::set<int> present;
+    for (const std::string& device : DosDeviceNames()) {
+        int n = 0;
+        if (IsComNameAnyCase(device, &n)) present.insert(n);
+    }
     std::vector<ComNameInfo> names;
     for (int n = 1; n <= count; ++n) {
         ComNameInfo info;
         info.name = "COM" + std::to_string(n);
         info.path = ResolvePortName(info.name);
-        std::wstring target(1024, L'\0');
-        const DWORD length = ::QueryDosDeviceW(Wide(info.name).c_str(), target.data(),
-                                               static_cast<DWORD>(target.size()));
-        info.present = length != 0;
-        // The first of the zero-ended names it gives.
-        if (info.present) info.target = Narrow(target.c_str());
+        info.present = present.count(n) != 0;
+        if (info.present) info.target = DosDeviceTarget(info.name);
         names.push_back(std::move(info));
     }
     return names;

@@ -1,12 +1,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "platform/port_names.h"
 #include "platform/serial_ports.h"
+#include "platform/win32/dos_devices_win32.h"
 #include "platform/win32/wide_text.h"
 
 namespace velstro::platform {
@@ -29,19 +31,30 @@ struct KeyCloser {
     void operator()(HKEY key) const { ::RegCloseKey(key); }
 };
 
-}  // namespace
+// Windows compares device names without case.
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
 
-// Windows keeps the ports its serial drivers have made in one registry key:
-// each value is a driver's device (\Device\Serial0, \Device\VCP0) and its
-// data the COM name. A port appears once, by the name a person picks and
-// OpenSerialPort takes ("COM12", never "\\.\COM12"), even when two drivers
-// claim it.
-std::vector<SerialPortInfo> ListSerialPorts() {
-    std::vector<SerialPortInfo> ports;
+// "Serial0" of "\Device\Serial0".
+std::string LastPart(const std::string& path) {
+    const auto slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The drivers' own names for the ports they have made, by port name in
+// capitals: Windows keeps them in one registry key, each value a driver's
+// device (\Device\Serial0, \Device\VCP0) and its data the port's name. The
+// first driver's name stands for a port that two drivers claim.
+std::map<std::string, std::string> DriverNames() {
+    std::map<std::string, std::string> drivers;
     HKEY opened = nullptr;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ,
                         &opened) != ERROR_SUCCESS) {
-        return ports;
+        return drivers;
     }
     std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser> key(opened);
     for (DWORD i = 0;; ++i) {
@@ -55,26 +68,46 @@ std::vector<SerialPortInfo> ListSerialPorts() {
         if (r == ERROR_NO_MORE_ITEMS) break;
         if (r != ERROR_SUCCESS || type != REG_SZ) continue;
         data[dataBytes / sizeof data[0]] = L'\0';
+        const std::string name = Upper(Narrow(data));
+        if (!name.empty())
+            drivers.emplace(name, LastPart(Narrow(std::wstring_view(device, deviceLength))));
+    }
+    return drivers;
+}
+
+}  // namespace
+
+// A port is what CreateFile finds by its name: an entry in the system's list
+// of DOS devices that is a COM name, or a name a serial driver has given its
+// port (com0com's CNCA0). The registry's key of serial ports only names the
+// drivers: a port it lists that is no DOS device cannot be opened, and a
+// port that is only a DOS device (one that a program has defined, Wine's
+// ports) can. A port appears once, by the name a person picks and
+// OpenSerialPort takes ("COM12", never "\\.\COM12").
+std::vector<SerialPortInfo> ListSerialPorts() {
+    const std::map<std::string, std::string> drivers = DriverNames();
+    std::vector<SerialPortInfo> ports;
+    for (const std::string& device : DosDeviceNames()) {
         SerialPortInfo port;
-        port.name = Narrow(data);
-        if (port.name.empty()) continue;
         int n = 0;
-        if (IsComNameAnyCase(port.name, &n)) {
+        if (IsComNameAnyCase(device, &n)) {
             // Windows reads "com3" as COM3; the list shows one spelling.
             port.name = "COM" + std::to_string(n);
             port.path = port.name;
+        } else if (drivers.count(Upper(device)) != 0) {
+            // A driver's own name exists only in the device namespace.
+            port.name = device;
+            port.path = "\\\\.\\" + device;
         } else {
-            // A driver's own name (CNCA0) exists only in the device namespace.
-            port.path = "\\\\.\\" + port.name;
+            continue;
         }
         // \Device\Serial0 is the built-in UART's driver; others name theirs.
-        std::string kernelName = Narrow(std::wstring_view(device, deviceLength));
-        auto slash = kernelName.rfind('\\');
-        port.driver = slash == std::string::npos ? kernelName : kernelName.substr(slash + 1);
+        auto driver = drivers.find(Upper(port.name));
+        port.driver = driver != drivers.end() ? driver->second : LastPart(DosDeviceTarget(device));
         ports.push_back(std::move(port));
     }
     std::stable_sort(ports.begin(), ports.end(), PortOrder);
-    // The first driver's entry stands for a name that two drivers claim.
+    // One entry for a port whose name the list holds in two cases.
     ports.erase(std::unique(ports.begin(), ports.end(),
                             [](const SerialPortInfo& a, const SerialPortInfo& b) {
                                 return a.name == b.name;

@@ -64,9 +64,20 @@ class ScreenTest : public ::testing::Test {
     }
 
     // One port's view, as velstro-cli shows a lone job.
-    JobsView LoneJob() {
-        return JobsView(err_, nullptr, JobsView::Mode::kTerminal, {"/dev/ttyUSB0"}, columns_,
-                        [] { return 12; });
+    JobsView LoneJob(JobsView::Mode mode = JobsView::Mode::kTerminal) {
+        return JobsView(err_, nullptr, mode, {"/dev/ttyUSB0"}, columns_, [] { return 12; });
+    }
+
+    // Every byte written so far.
+    std::string Written() {
+        std::fflush(err_);
+        std::rewind(err_);
+        std::string all;
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, err_)) > 0) all.append(buffer, n);
+        std::fseek(err_, 0, SEEK_END);
+        return all;
     }
 
     // The event, and a redraw as the job's loop does.
@@ -132,6 +143,48 @@ TEST_F(ScreenTest, AMessageComesAboveTheLineThatGoesOn) {
     ASSERT_EQ(lines.size(), 2u) << Joined(lines);
     EXPECT_EQ(lines[0], "No answer from the device for 5 s");
     EXPECT_NE(lines[1].find(" 38%"), std::string::npos) << Joined(lines);
+}
+
+// A console that prints escape sequences instead of carrying them out: the
+// line is redrawn by a carriage return, blanks cover what a shorter text
+// leaves of a longer one, and a message and a failure still come above and
+// below it.
+TEST_F(ScreenTest, AConsoleLineIsRedrawnWithCarriageReturnsAndBlanksOnly) {
+    JobsView view = LoneJob(JobsView::Mode::kLine);
+    Step(view, StartImage());
+    Step(view, Image(37));
+    Step(view,
+         JobEvent{.kind = JobEvent::Kind::kHint, .text = "No answer from the device for 5 s"});
+    Step(view, Image(38));
+    Step(view, JobEvent{.kind = JobEvent::Kind::kPhase, .phase = 9, .text = "Upload Finished"});
+    Step(view, JobEvent{.kind = JobEvent::Kind::kMessage,
+                        .text = "[E-91]  Port connection lost !",
+                        .detail = "Input/output error",
+                        .error = true});
+    view.Finish();
+    Update();
+    const std::string bytes = Written();
+    EXPECT_EQ(bytes.find('\033'), std::string::npos)
+        << "expected no escape sequence, came: " << bytes;
+    const std::vector<std::string> lines = screen_.Lines();
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"No answer from the device for 5 s", "Upload Finished",
+                                        "[E-91]  Port connection lost !", "Input/output error"}))
+        << Joined(lines);
+}
+
+// Several jobs cannot be redrawn by a carriage return: their lines come as
+// plain lines.
+TEST_F(ScreenTest, SeveralJobsOnAConsoleGetPlainLines) {
+    JobsView view(err_, nullptr, JobsView::Mode::kLine, {"COM3", "COM4"}, columns_,
+                  [] { return 12; });
+    view.Apply(0, StartImage());
+    view.Apply(1, StartImage());
+    view.Refresh(now_ + 1s, columns_);
+    Update();
+    EXPECT_EQ(screen_.Lines(),
+              (std::vector<std::string>{"COM3: Uploading  : 0%", "COM4: Uploading  : 0%"}))
+        << Joined(screen_.Lines());
 }
 
 TEST_F(ScreenTest, ANarrowedTerminalKeepsNoRowsOfTheWiderLine) {

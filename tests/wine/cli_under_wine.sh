@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # The Windows build under Wine against the Linux simulator: the Win32 serial
-# port on a real line, and velstro-cli.exe through whole jobs.
+# port on a real line, and velstro-cli.exe through whole jobs, with output
+# redirected and in a console (Wine's, on a terminal that tmux keeps).
 #
-#   cli_under_wine.sh VELSTRO_CLI_EXE PLATFORM_TESTS_EXE VELSTRO_DEVSIM
+#   cli_under_wine.sh VELSTRO_CLI_EXE PLATFORM_TESTS_EXE VELSTRO_DEVSIM DOS_DEVICE_EXE LOCALE_DIR
 #
 # Each case gets a simulator on a pseudo-terminal that Wine knows as COM5.
-# Exit 77 (skipped) when Wine, the cross build or the simulator is missing.
+# LOCALE_DIR keeps the Japanese locale made for Wine between runs.
+# Exit 77 (skipped) when Wine, the cross build, the simulator or tmux is
+# missing.
 set -uo pipefail
 
 cli_exe=${1:-}
 platform_tests=${2:-}
 devsim=${3:-}
+dos_device=${4:-}
+locales=$(realpath -m "${5:-/tmp/velstro-wine-locale}")
 
 # shellcheck source=wine_lib.sh
 . "$(dirname "$0")/wine_lib.sh"
 [ -f "$cli_exe" ] || skip "no cross-built velstro-cli.exe at '$cli_exe' (scripts/windows-build.sh)"
 [ -f "$platform_tests" ] || skip "no platform_win32_tests.exe at '$platform_tests'"
 [ -x "$devsim" ] || skip "no Linux velstro-devsim at '$devsim' (scripts/windows-test.sh builds it)"
+[ -f "$dos_device" ] || skip "no dos_device.exe at '$dos_device'"
+command -v tmux >/dev/null || skip "tmux is not installed (apt-get install tmux)"
 # The cases run in a folder of their own.
 cli_exe=$(realpath "$cli_exe")
 platform_tests=$(realpath "$platform_tests")
 devsim=$(realpath "$devsim")
+dos_device=$(realpath "$dos_device")
 
 work=$(mktemp -d /tmp/velstro-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -31,6 +39,7 @@ export LC_ALL=C.UTF-8
 devsim_pid=""
 cleanup() {
     [ -n "$devsim_pid" ] && kill "$devsim_pid" 2>/dev/null
+    tmux -L "velstro-console-$$" kill-server 2>/dev/null
     wineserver -k >/dev/null 2>&1
     rm -rf "$work"
 }
@@ -88,6 +97,25 @@ check() {  # check NAME CONDITION-STATUS DETAIL
 run_cli() {  # run_cli ARGS... ; sets status and leaves stderr in cli.err
     timeout 120 "$wine" "$cli_exe" "$@" >cli.out 2>cli.err
     status=$?
+}
+# console_cli LOCALE ARGS...: velstro-cli.exe ARGS in a console under the
+# Linux locale LOCALE (Wine takes the console's code page from it), to its
+# end; sets status (999: still running after 120 s) and leaves what the
+# console showed, its history included, in console.txt.
+console_cli() {
+    local locale=$1 server=velstro-console-$$ command
+    shift
+    rm -f console.status
+    command=$(printf '%q ' env "LC_ALL=$locale" "$wine" "$cli_exe" "$@")
+    tmux -L "$server" new-session -d -x 120 -y 40 \
+        "$command; echo \$? >$(printf '%q' "$work/console.status"); sleep 600"
+    for _ in $(seq 1 1200); do
+        [ -s console.status ] && break
+        sleep 0.1
+    done
+    tmux -L "$server" capture-pane -p -J -S - >console.txt
+    tmux -L "$server" kill-server 2>/dev/null
+    status=$(cat console.status 2>/dev/null || echo 999)
 }
 
 # The Win32 serial port itself, on a line with a device behind it.
@@ -179,15 +207,21 @@ check "--help speaks of Windows ports" $? "$(grep -E 'port|PORT' cli.out)"
 run_cli '/?'
 [ "$status" -eq 0 ] && grep -q 'Ctrl-Break' cli.out && ! grep -qE 'SIG[A-Z]+' cli.out
 check "/? shows the help with Windows' exit statuses" $? "exit $status: $(grep -E '^  1[0-9][0-9] ' cli.out)"
+# A port that only the system's list of DOS devices holds is a port; a
+# name in the registry's list of serial ports that is no DOS device opens
+# nothing, and is none.
 "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\VelstroTest12' /d COM12 /f \
     >/dev/null 2>&1
+"$wine" "$dos_device" COM9 '\Device\VelstroTest9' || echo "COM9 could not be defined"
 run_cli --list-ports
 # (Lines end in CR LF, as Windows' text output has them.)
 tr -d '\r' <cli.out >list.txt
 mv list.txt cli.out
-! grep -qE '/dev/|alias|\\\\\.\\' cli.out && grep -qx 'COM12  (VelstroTest12)' cli.out &&
-    grep -q '^COM5  ' cli.out && [ "$(grep -c '^COM12 ' cli.out)" -eq 1 ]
+! grep -qE '/dev/|alias|\\\\\.\\' cli.out && grep -q '^COM5  ' cli.out
 check "--list-ports speaks of Windows ports" $? "$(cat cli.out)"
+grep -qx 'COM9  (VelstroTest9)' cli.out && ! grep -q '^COM12 ' cli.out
+check "--list-ports lists the ports of the DOS devices, not the registry's other names" $? \
+    "expected 'COM9  (VelstroTest9)' and no COM12, came: $(cat cli.out)"
 # Text and JSON come from one listing: each COM name is there in both or in
 # neither.
 mv cli.out list.txt
@@ -200,8 +234,48 @@ for n in 1 2 3 4 5 6 7 8; do
 done
 check "--list-ports text and JSON agree on each COM name" $agree \
     "$(cat list.txt; tr -d '\r' <cli.out | grep '"com"')"
+tr -d '\r' <cli.out | grep -q '"type":"port","path":"COM9"' &&
+    ! grep -q '"path":"COM12"' cli.out
+check "--list-ports --json lists the same ports as the text" $? "$(tr -d '\r' <cli.out)"
+"$wine" "$dos_device" --remove COM9 '\Device\VelstroTest9'
 "$wine" reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\VelstroTest12' /f \
     >/dev/null 2>&1
+
+# In a console: the text goes in as characters, which a Japanese console
+# (code page 932) shows as they are, and the job's line is redrawn with
+# carriage returns, never with escape sequences that the console would print.
+ja_locale=C.UTF-8
+if locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    ja_locale=ja_JP.UTF-8
+elif [ -d "$locales/ja_JP.UTF-8" ] ||
+    { mkdir -p "$locales" && localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >/dev/null 2>&1; }; then
+    export LOCPATH=$locales
+    ja_locale=ja_JP.UTF-8
+else
+    echo "NOTE: no Japanese locale for Wine (Debian: locales); the console keeps code page 437"
+fi
+# Redirected, the same text is UTF-8 for the file or the pipe.
+LC_ALL=$ja_locale run_cli --port COM5 --loader 'ドキュメント\ないローダー.bin' --image image.bin
+grep -qF 'ドキュメント\ないローダー.bin' cli.err
+check "a Japanese name in redirected output is UTF-8" $((status != 3 || $? != 0)) \
+    "exit $status: $(cat cli.err)"
+console_cli "$ja_locale" --port COM5 --loader 'ドキュメント\ないローダー.bin' --image image.bin
+grep -qF 'ドキュメント\ないローダー.bin' console.txt
+check "a Japanese name in a console ($ja_locale)" $((status != 3 || $? != 0)) \
+    "expected exit 3 and 'ドキュメント\\ないローダー.bin', came exit $status: $(grep -v '^$' console.txt)"
+unset LOCPATH
+
+start_device --once --save saved.bin
+console_cli C.UTF-8 --port COM5 --loader loader.bin --image image.bin
+[ "$status" -eq 0 ] && wait "$devsim_pid" 2>/dev/null
+devsim_pid=""
+stop_device
+# What an escape sequence that the console printed leaves: [K, [J, [1A.
+! grep -qE '\[([0-9]*[AJK])' console.txt && grep -q 'Upload Finished' console.txt &&
+    [ "$(grep -c '%' console.txt)" -le 1 ]
+check "the job's line in a console: redrawn in place, no escape sequence shown" \
+    $((status != 0 || $? != 0)) "exit $status; the console showed:
+$(grep -v '^$' console.txt)"
 
 # A port that does not exist ends the program with 1 after "Port Open Error".
 run_cli --port COM9 --loader loader.bin --image image.bin

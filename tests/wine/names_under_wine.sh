@@ -6,9 +6,11 @@
 # UTF-8 code page, which Windows before 10 1903 ignores: the file dialog's
 # choice shows in the edit box as its name, the whole upload reaches the
 # device byte for byte, and the port list holds COM1 to COM8, then each
-# other port of the system once, by its COM name.
+# other port of the system once, by its COM name: a port that only the
+# system's list of DOS devices holds among them, and no name that only the
+# registry gives.
 #
-# Usage: names_under_wine.sh VELSTRO_EXE DIALOG_PROBE_EXE DEVSIM OUTPUT_DIR LOCALE_DIR
+# Usage: names_under_wine.sh VELSTRO_EXE DIALOG_PROBE_EXE DEVSIM OUTPUT_DIR LOCALE_DIR DOS_DEVICE_EXE
 # LOCALE_DIR keeps the Japanese locale made for Wine between runs.
 # Exit status 77 (skipped) when Wine, Xvfb or the X tools are missing.
 set -u
@@ -18,12 +20,14 @@ set -u
 [ -f "${1:-}" ] || skip "no cross-built velstro.exe at '${1:-}' (scripts/windows-build.sh)"
 [ -f "${2:-}" ] || skip "no dialog_probe.exe at '${2:-}'"
 [ -x "${3:-}" ] || skip "no Linux velstro-devsim at '${3:-}' (scripts/windows-test.sh builds it)"
+[ -f "${6:-}" ] || skip "no dos_device.exe at '${6:-}'"
 
 VELSTRO_BUILT=$(realpath "$1")
 PROBE=$(realpath "$2")
 DEVSIM=$(realpath "$3")
 OUT=$(realpath -m "$4")
 LOCALES=$(realpath -m "${5:-$OUT/locale}")
+DOS_DEVICE=$(realpath "$6")
 
 # shellcheck source=../gui/xvfb_lib.sh
 . "$(dirname "$0")/../gui/xvfb_lib.sh"
@@ -75,9 +79,11 @@ run_in_code_page() {
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
         /v 'MS UI Gothic' /d 'IPAPGothic' /f >/dev/null 2>&1
-    # A port of the system beyond COM8, and COM1 claimed by a second driver.
+    # A name only the registry gives, which opens nothing; a port beyond
+    # COM8 that only the DOS devices hold; COM1 claimed by a second driver.
     "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\VCP0' /d COM12 /f \
         >/dev/null 2>&1
+    "$wine" "$DOS_DEVICE" COM9 '\Device\VelstroTest9' || harness_fail "COM9 could not be defined"
     "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\VCP1' /d com1 /f \
         >/dev/null 2>&1
 
@@ -123,7 +129,8 @@ run_in_code_page() {
     esac
     [ -z "$(tr ' ' '\n' <<<"$ports" | sed '/^$/d' | sort | uniq -d)" ] ||
         fail "the port list holds a port twice: '$ports'"
-    [[ " $ports" == *" COM12 "* ]] || fail "the port list lacks the registered COM12: '$ports'"
+    [[ " $ports" == *" COM9 "* ]] || fail "the port list lacks COM9 of the DOS devices: '$ports'"
+    [[ " $ports" != *" COM12 "* ]] || fail "the port list holds COM12, which opens nothing: '$ports'"
     [[ "$ports" != *'\'* ]] || fail "the port list holds a device path: '$ports'"
     echo "PASS ($CONTEXT): the edit box shows $IMAGE; the port list is $ports"
     shot "$MAIN" "velstro-wine-japanese-name-$acp"

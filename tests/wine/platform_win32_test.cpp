@@ -13,6 +13,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/file_access.h"
@@ -144,58 +145,103 @@ TEST(Win32FileAccess, OpensNamesInAnyLanguage) {
     ::RemoveDirectoryW(folder.c_str());
 }
 
-// The ports Windows keeps in the registry, as the lists show them: each
-// once, by its COM name, COM2 before COM10; a driver's own name reaches the
-// device namespace. The values are the test's own and go again at its end
-// (the key is rebuilt at each start of the system anyway).
-TEST(Win32SerialPorts, EachPortOnceByItsComName) {
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
-                                REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    struct Value {
-        const wchar_t* device;
-        const wchar_t* name;
-    };
-    const Value values[] = {
-        {L"\\Device\\VelstroTest12", L"COM12"},
-        {L"\\Device\\VelstroTestLower12", L"com12"},  // a second driver claims it
-        {L"\\Device\\VelstroTest2", L"COM2"},
-        {L"\\Device\\VelstroTestNull", L"CNCA0"},
-    };
-    for (const Value& v : values) {
-        const auto bytes = static_cast<DWORD>((std::wcslen(v.name) + 1) * sizeof(wchar_t));
-        ASSERT_EQ(::RegSetValueExW(key, v.device, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.name),
-                                   bytes),
-                  ERROR_SUCCESS);
+// Names the test gives the system for as long as it runs: DOS devices and
+// values in the registry's list of serial ports, removed at its end however
+// it ends.
+class SystemPortNames {
+  public:
+    SystemPortNames() {
+        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
+                          REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    }
+    ~SystemPortNames() {
+        for (const auto& [name, target] : devices_) {
+            ::DefineDosDeviceW(
+                DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                name.c_str(), target.c_str());
+        }
+        for (const std::wstring& value : values_) ::RegDeleteValueW(key_, value.c_str());
+        if (key_ != nullptr) ::RegCloseKey(key_);
+    }
+    SystemPortNames(const SystemPortNames&) = delete;
+    SystemPortNames& operator=(const SystemPortNames&) = delete;
+
+    bool DosDevice(const wchar_t* name, const wchar_t* target) {
+        if (!::DefineDosDeviceW(DDD_RAW_TARGET_PATH, name, target)) return false;
+        devices_.emplace_back(name, target);
+        return true;
+    }
+    bool Registered(const wchar_t* device, const wchar_t* name) {
+        const auto bytes = static_cast<DWORD>((std::wcslen(name) + 1) * sizeof(wchar_t));
+        if (key_ == nullptr ||
+            ::RegSetValueExW(key_, device, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), bytes) !=
+                ERROR_SUCCESS) {
+            return false;
+        }
+        values_.emplace_back(device);
+        return true;
     }
 
-    std::vector<std::string> names;
-    std::vector<std::string> paths;
-    for (const SerialPortInfo& port : ListSerialPorts()) {
-        names.push_back(port.name);
-        paths.push_back(port.path);
-    }
-    for (const Value& v : values) ::RegDeleteValueW(key, v.device);
-    ::RegCloseKey(key);
+  private:
+    HKEY key_ = nullptr;
+    std::vector<std::pair<std::wstring, std::wstring>> devices_;
+    std::vector<std::wstring> values_;
+};
 
-    auto count = [&names](const std::string& name) {
-        return std::count(names.begin(), names.end(), name);
+// A port is what the system's list of DOS devices holds, as every list
+// shows it: each once, by its COM name, COM3 before COM10; a driver's own
+// name reaches the device namespace and keeps the driver's name from the
+// registry. A name that only the registry gives opens nothing and is no
+// port. (Names of five letters end in 0: Wine 8 defines "COM12" as "COM10".)
+TEST(Win32SerialPorts, EachDosDevicePortOnceByItsComName) {
+    SystemPortNames system;
+    ASSERT_TRUE(system.DosDevice(L"COM10", L"\\Device\\VelstroTest10"));
+    ASSERT_TRUE(system.DosDevice(L"com9", L"\\Device\\VelstroTest9"));
+    ASSERT_TRUE(system.DosDevice(L"COM3", L"\\Device\\VelstroTest3"));
+    ASSERT_TRUE(system.DosDevice(L"CNCA0", L"\\Device\\VelstroTestNull"));
+    ASSERT_TRUE(system.Registered(L"\\Device\\VelstroTestNull", L"CNCA0"));
+    ASSERT_TRUE(system.Registered(L"\\Device\\VelstroTest12", L"COM12"));
+
+    std::vector<SerialPortInfo> ports = ListSerialPorts();
+    auto at = [&ports](const std::string& name) {
+        return std::find_if(ports.begin(), ports.end(),
+                            [&name](const SerialPortInfo& p) { return p.name == name; }) -
+               ports.begin();
     };
-    EXPECT_EQ(count("COM12"), 1) << "COM12 once, whatever the case drivers give it";
-    EXPECT_EQ(count("COM2"), 1);
-    auto at = [&names](const std::string& name) {
-        return std::find(names.begin(), names.end(), name) - names.begin();
+    auto count = [&ports](const std::string& name) {
+        return std::count_if(ports.begin(), ports.end(),
+                             [&name](const SerialPortInfo& p) { return p.name == name; });
     };
-    EXPECT_LT(at("COM2"), at("COM12")) << "COM2 before COM12";
-    EXPECT_LT(at("COM12"), at("CNCA0")) << "COM names first";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i].compare(0, 3, "COM") == 0) {
-            EXPECT_EQ(paths[i], names[i]) << "a COM port opens by its COM name";
+    std::string listed;
+    for (const SerialPortInfo& port : ports) listed += " " + port.name + "=" + port.path;
+    for (const char* name : {"COM3", "COM9", "COM10", "CNCA0"}) {
+        EXPECT_EQ(count(name), 1) << name << " once, listed:" << listed;
+    }
+    EXPECT_EQ(count("COM12"), 0) << "a name only the registry gives, listed:" << listed;
+    EXPECT_LT(at("COM3"), at("COM9")) << listed;
+    EXPECT_LT(at("COM9"), at("COM10")) << listed;
+    EXPECT_LT(at("COM10"), at("CNCA0")) << "COM names first:" << listed;
+    for (const SerialPortInfo& port : ports) {
+        if (port.name.compare(0, 3, "COM") == 0) {
+            EXPECT_EQ(port.path, port.name) << "a COM port opens by its COM name";
         }
     }
-    ASSERT_NE(at("CNCA0"), static_cast<std::ptrdiff_t>(names.size()));
-    EXPECT_EQ(paths[static_cast<std::size_t>(at("CNCA0"))], "\\\\.\\CNCA0");
+    ASSERT_LT(at("CNCA0"), static_cast<std::ptrdiff_t>(ports.size())) << listed;
+    const SerialPortInfo& driverNamed = ports[static_cast<std::size_t>(at("CNCA0"))];
+    EXPECT_EQ(driverNamed.path, "\\\\.\\CNCA0");
+    EXPECT_EQ(driverNamed.driver, "VelstroTestNull");
+    ASSERT_LT(at("COM9"), static_cast<std::ptrdiff_t>(ports.size())) << listed;
+    EXPECT_EQ(ports[static_cast<std::size_t>(at("COM9"))].driver, "VelstroTest9")
+        << "the driver's name from the device the name stands for";
+
+    // The COM names' listing says the same of each.
+    for (const ComNameInfo& com : ListComNames(10)) {
+        const bool isPort = count(com.name) == 1;
+        EXPECT_EQ(com.present, isPort) << com.name << ", listed:" << listed;
+        if (com.name == "COM9") {
+            EXPECT_EQ(com.target, "\\Device\\VelstroTest9");
+        }
+    }
 }
 
 TEST(Win32Worker, RunsAtTheProgramsOwnPriority) {
