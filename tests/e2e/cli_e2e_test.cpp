@@ -11,6 +11,7 @@
 #include "platform/serial_port.h"
 #include "platform/unique_fd.h"
 #include "tests/e2e/cli_fixture.h"
+#include "tests/e2e/hang_up_cases.h"
 #include "tests/loadfile/record_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -71,26 +72,16 @@ TEST_F(CliTest, WholeJobPutsTheImageIntoTheDevice) {
     EXPECT_TRUE(job.flash == ExpectedFlash()) << "the device's flash differs from the image";
 }
 
-struct FailureCase {
-    const char* name = "";
-    StepPoint hangUpAt;
-    int exitStatus = 3;
-    std::vector<std::string> messages = {};
-};
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class CliFailures : public CliTest, public ::testing::WithParamInterface<FailureCase> {};
+class CliFailures : public CliTest,
+                    public ::testing::WithParamInterface<velstro::test::HangUpCase> {};
 
 TEST_P(CliFailures, EndsWithItsMessageAndStatus) {
     const auto& c = GetParam();
     DeviceConfig config;
-    config.hangUpAt = c.hangUpAt;
+    config.hangUpAt = c.at;
     StartDevice(config);
 
-    EXPECT_EQ(RunCli(Job()), c.exitStatus) << err;
+    EXPECT_EQ(RunCli(Job()), 3) << err;
     EXPECT_EQ(MessagesIn(err), c.messages) << err;
 }
 
@@ -98,15 +89,8 @@ TEST_P(CliFailures, EndsWithItsMessageAndStatus) {
 // safety table. The erase's time limit is shown on the engine's fake clock
 // (erase_monitor_test, upload_job_test), which end to end would cost 11 s of
 // real time; a failed phase's exit status by the rows here.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliFailures,
-    ::testing::Values(FailureCase{.name = "HangUpDuringLoader",
-                                  .hangUpAt = StepPoint{Step::kLoader, 700},
-                                  .messages = {"[E-90]  Upload in compleat !"}},
-                      FailureCase{.name = "HangUpDuringImage",
-                                  .hangUpAt = StepPoint{Step::kFrame, 200},
-                                  .messages = {"[E-91]  Port connection lost !"}}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(HangUps, CliFailures, ::testing::ValuesIn(velstro::test::HangUpCases()),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(CliTest, PortThatDoesNotExistEndsWithOne) {
     StartDevice();

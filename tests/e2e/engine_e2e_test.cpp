@@ -70,15 +70,4 @@ TEST_F(EngineOverPty, NoisyDeviceStillGetsTheExactImage) {
               (std::vector<std::string>{"Upload finished. Checksum :", "UPLOAD  COMPLEATED !"}));
 }
 
-TEST_F(EngineOverPty, HangUpWhileWaitingForReadyEndsTheJobWithTheLostLineMessage) {
-    DeviceConfig config;
-    config.hangUpAt = StepPoint{Step::kBeforeReady, 0};
-    StartDevice(config);
-    StartJob();
-    EXPECT_TRUE(WaitDone(10s));
-    EXPECT_EQ(runner.job().Status().phase, kPhaseSendingApplication);
-    EXPECT_FALSE(runner.job().Link().PortOpen());
-    EXPECT_EQ(Messages(), std::vector<std::string>{"[E-91]  Port connection lost !"});
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 // A device that goes away in the middle of a job: the engine in this process
-// over the real POSIX port, against the simulated device hanging up its line.
+// over the real POSIX port, against the simulated device hanging up its line,
+// at each step of the hang-up table (the command-line program runs it too).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "engine/upload_job.h"
 #include "platform/serial_port.h"
 #include "platform/worker.h"
+#include "tests/e2e/hang_up_cases.h"
 #include "tests/e2e/sim_fixture.h"
 #include "tests/support/job_runner.h"
 
@@ -32,14 +34,8 @@ int DescriptorsOn(const std::string& path) {
     return n;
 }
 
-struct HangUpCase {
-    const char* name;
-    StepPoint at;
-    int phase;  // where the job stops
-    std::vector<std::string> messages;
-};
-
-class HangUp : public velstro::test::SimFixture, public ::testing::WithParamInterface<HangUpCase> {
+class HangUp : public velstro::test::SimFixture,
+               public ::testing::WithParamInterface<velstro::test::HangUpCase> {
   protected:
     velstro::test::JobRunner runner;
 };
@@ -69,15 +65,7 @@ TEST_P(HangUp, EndsTheJobAtOnceAndReleasesThePort) {
     EXPECT_TRUE(reopened.port) << "expected the new line to open: " << reopened.detail;
 }
 
-INSTANTIATE_TEST_SUITE_P(MidJob, HangUp,
-                         ::testing::Values(HangUpCase{"InTheLoader",
-                                                      StepPoint{Step::kLoader, 700},
-                                                      kPhaseSendingLoader,
-                                                      {"[E-90]  Upload in compleat !"}},
-                                           HangUpCase{"InTheImage",
-                                                      StepPoint{Step::kFrame, 200},
-                                                      kPhaseSendingApplication,
-                                                      {"[E-91]  Port connection lost !"}}),
+INSTANTIATE_TEST_SUITE_P(MidJob, HangUp, ::testing::ValuesIn(velstro::test::HangUpCases()),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
