@@ -75,7 +75,7 @@ void Device::Loop::Run() {
             break;
         }
         if (fds[1].revents != 0) device_.wakeup_.Drain();
-        if (fds[2].revents != 0 && pty().TakeHostNotices()) HostLeft();
+        if (fds[2].revents != 0) HostsChanged(pty().TakeHostNotices());
         if (count == 4 && fds[3].revents != 0) ending_ = Ending::kStopped;
         if ((fds[0].revents & POLLIN) != 0) {
             if (!ReadLine(Clock::now())) ending_ = Ending::kHostLeft;
@@ -180,12 +180,30 @@ bool Device::Loop::ReadLine(Clock::time_point now) {
     ssize_t n = ::read(pty().master(), buffer, sizeof buffer);
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     if (n == 0) return false;
+    bytesSinceNotices_ += static_cast<std::size_t>(n);
     for (ssize_t i = 0; i < n; ++i) {
         // Paced, a byte counts as received once its last bit is in.
         Clock::time_point due = paced() ? inPacer_.Reserve(now) + inPacer_.ByteTime() : now;
         input_.push_back({buffer[i], due});
     }
     return true;
+}
+
+// Whose bytes came since the notices were last read cannot be told when a new
+// host has the line already: the bytes may be the new host's first probes,
+// which a reset would throw away with the old job, or the old host's last
+// ones. Then the old job gives way to the next probe that comes, as after a
+// pause; with nothing read meanwhile the old job ends at once.
+void Device::Loop::HostsChanged(Pty::HostsSeen seen) {
+    const bool bytesCame = bytesSinceNotices_ > 0;
+    bytesSinceNotices_ = 0;
+    if (seen == Pty::HostsSeen::kNoChange) return;
+    if (seen == Pty::HostsSeen::kReplaced && bytesCame) {
+        platform::MutexLock lock(device_.mutex_);
+        device_.model_.NewHostCame();
+        return;
+    }
+    HostLeft();
 }
 
 // The last host closed the port: the job it left cannot go on, and the next

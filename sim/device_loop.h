@@ -8,6 +8,7 @@
 
 #include "sim/device.h"
 #include "sim/line_pacer.h"
+#include "sim/pty.h"
 
 namespace velstro::sim {
 
@@ -36,6 +37,7 @@ class Device::Loop {
     bool DrainedForHangUp(Clock::time_point now) const;
     void ReleaseSlaveWhenDone();
     void HostLeft();
+    void HostsChanged(Pty::HostsSeen seen);
     std::optional<Clock::time_point> NextDue(Clock::time_point now) const;
 
     bool paced() const { return device_.config_.paced; }
@@ -50,6 +52,8 @@ class Device::Loop {
     std::optional<Clock::time_point> nextOutput_;
     bool stepped_ = false;  // a step was reached in this turn
     bool hangingUp_ = false;
+    // Bytes read from the line since the host notices were last taken.
+    std::size_t bytesSinceNotices_ = 0;
     Clock::time_point hangUpLimit_{};
     Clock::time_point lastWrite_{};
     Ending ending_ = Ending::kNone;

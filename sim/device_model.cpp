@@ -47,6 +47,7 @@ void DeviceModel::ResetJob() {
     job_ = JobReport{};
     job_.flash.assign(kFlashSize, kErasedByte);
     silent_ = false;
+    newHost_ = false;
     state_ = State::kSync;
     zeros_ = 0;
     marks_ = 0;
@@ -79,7 +80,7 @@ bool DeviceModel::StartsNewJob(std::uint8_t byte, Clock::time_point now) const {
         case State::kLengthLow:
         case State::kLoaderBytes:
         case State::kFrame:
-            return now - lastInput_ > kQuietBeforeNewJob;
+            return newHost_ || now - lastInput_ > kQuietBeforeNewJob;
     }
     return false;
 }

@@ -42,6 +42,9 @@ class DeviceModel {
     // Ends the current job with `end` (reported if it has begun) and waits for
     // the next one.
     void EndJob(JobEnd end);
+    // Another host has the line: its first probe starts a new job whatever
+    // the job under way was waiting for, with no pause needed.
+    void NewHostCame() { newHost_ = true; }
 
     std::deque<Output>& outbox() { return outbox_; }
     const JobReport& job() const { return job_; }
@@ -78,6 +81,7 @@ class DeviceModel {
     std::vector<JobReport> ended_;
     std::deque<Output> outbox_;
     bool silent_ = false;
+    bool newHost_ = false;
     int zeros_ = 0;
     int marks_ = 0;  // start-mark bytes seen while looking for a frame
     std::vector<std::uint8_t> frame_;

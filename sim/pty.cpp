@@ -79,8 +79,8 @@ std::optional<Pty> Pty::Create(std::string* error) {
     return pty;
 }
 
-bool Pty::TakeHostNotices() {
-    bool closed = false;
+Pty::HostsSeen Pty::TakeHostNotices() {
+    bool allLeft = false;
     alignas(inotify_event) char notices[4096];
     ssize_t n = 0;
     while (hostNotices_.valid() && (n = ::read(hostNotices_.get(), notices, sizeof notices)) > 0) {
@@ -89,12 +89,14 @@ bool Pty::TakeHostNotices() {
             if ((notice->mask & IN_OPEN) != 0) ++hostsOpen_;
             if ((notice->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) != 0) {
                 hostsOpen_ = hostsOpen_ > 0 ? hostsOpen_ - 1 : 0;
-                closed = true;
+                if (hostsOpen_ == 0) allLeft = true;
             }
             at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
         }
     }
-    if (!closed || hostsOpen_ > 0) return false;
+    if (!allLeft) return HostsSeen::kNoChange;
+    // The next host has the line now: its own mode and bytes are its own.
+    if (hostsOpen_ > 0) return HostsSeen::kReplaced;
     // A host ends without clearing it when it is killed; our own descriptor
     // keeps the slave, and with it the mode, alive for the next host. What the
     // device said that the host did not read is not for the next one.
@@ -102,7 +104,7 @@ bool Pty::TakeHostNotices() {
         ::ioctl(heldSlave_.get(), TIOCNXCL);
         ::tcflush(heldSlave_.get(), TCIFLUSH);
     }
-    return true;
+    return HostsSeen::kAllLeft;
 }
 
 }  // namespace velstro::sim

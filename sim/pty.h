@@ -40,10 +40,15 @@ class Pty {
     // Readable when a host has opened or closed the slave since the last
     // TakeHostNotices; -1 when the watch could not be set.
     int hostNotices() const { return hostNotices_.get(); }
-    // Takes the notices. True when the last host has closed the slave: the
-    // exclusive mode it may have left is then cleared, so that the next host
-    // can open it.
-    bool TakeHostNotices();
+    // Takes the notices: whether every host closed the slave at some moment
+    // since the last call, and whether one has it open again now (the next
+    // job's host, at once after a cancelled one). Once none has, the
+    // exclusive mode a killed host may have left is cleared, so that the next
+    // host can open it. Hosts are counted by the kernel's notices, which run
+    // two opens in a row together: the count holds for hosts that take the
+    // line one after another, as the exclusive mode makes them.
+    enum class HostsSeen { kNoChange, kAllLeft, kReplaced };
+    HostsSeen TakeHostNotices();
 
     // Lets go of our own slave descriptor, so that the master reports a hang-up
     // as soon as the host closes its port.
