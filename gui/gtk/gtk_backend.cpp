@@ -391,6 +391,26 @@ gboolean GtkBackend::RunPostedThunk(gpointer self) {
 
 }  // namespace velstro::gui::gtk
 
+std::string velstro::gui::TakeToolkitOptions(int& argc, char**& argv) {
+    // GTK's own group reads its options without opening the display, so
+    // that what is left can be judged before the program needs one.
+    // Options GTK does not know stay for the program.
+    const std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> context(
+        g_option_context_new(nullptr), &g_option_context_free);
+    g_option_context_set_help_enabled(context.get(), FALSE);
+    g_option_context_set_ignore_unknown_options(context.get(), TRUE);
+    g_option_context_add_group(context.get(), gtk_get_option_group(FALSE));
+    GError* error = nullptr;
+    if (g_option_context_parse(context.get(), &argc, &argv, &error)) return {};
+    std::string what = error != nullptr ? error->message : "GTK's options cannot be read";
+    if (error != nullptr) g_error_free(error);
+    return what;
+}
+
+std::string_view velstro::gui::ToolkitOptionsNote() {
+    return "GTK's own options, such as --display DISPLAY, are taken as well.";
+}
+
 std::unique_ptr<velstro::gui::Backend> velstro::gui::CreateNativeBackend(int& argc, char**& argv) {
     // Toolkit settings that a file dialog would otherwise write (last folder,
     // window size) stay in memory: the program keeps nothing between runs.
