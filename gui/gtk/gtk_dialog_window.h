@@ -16,7 +16,8 @@ namespace velstro::gui::gtk {
 class GtkBackend;
 
 // A dialog's window on GTK: a fixed layout with the template's controls at
-// their positions and sizes in pixels of the template's dialog units.
+// their positions and sizes in pixels of dialog units of the desktop's font.
+// Labels are then moved to line up with their neighbours' texts.
 class GtkDialogWindow final : public DialogWindow {
   public:
     GtkDialogWindow(GtkBackend& backend, Dialog& dialog);
@@ -41,6 +42,13 @@ class GtkDialogWindow final : public DialogWindow {
     };
 
     GtkWidget* MakeControl(const ControlTemplate& control);
+    struct Placed {
+        const ControlTemplate* source;
+        GtkWidget* widget;
+        GdkRectangle area;  // in the layout, in pixels, as the control takes it
+    };
+    Placed Place(const ControlTemplate& control, GtkWidget* widget) const;
+    void AlignLabels(GtkWidget* layout, const std::vector<Placed>& placed) const;
     void AppendMenuEntry(unsigned command, const std::string& text);
     void ShowIcon(const IconResource* icon);
     void PopUpSystemMenu(const GdkEvent* event);
@@ -58,8 +66,8 @@ class GtkDialogWindow final : public DialogWindow {
     GtkBackend& backend_;
     Dialog& dialog_;
     const DialogTemplate& template_;
-    BaseUnits units_;
     TopLevelRef window_;
+    BaseUnits units_;
     GtkWidget* menu_ = nullptr;  // attached to the window, goes with it
     std::map<int, Control> controls_;
     std::vector<GtkWidget*> tabOrder_;
