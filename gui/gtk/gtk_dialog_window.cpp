@@ -56,11 +56,13 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, Dialog& dialog)
     gtk_widget_set_size_request(layout, units_.X(template_.cx), units_.Y(template_.cy));
     gtk_container_add(GTK_CONTAINER(window), layout);
 
-    std::vector<Placed> placed;
+    std::vector<ControlBox> placed;
+    std::vector<GtkWidget*> widgets;
     for (const ControlTemplate& control : template_.controls) {
         GtkWidget* widget = MakeControl(control);
         gtk_fixed_put(GTK_FIXED(layout), widget, units_.X(control.x), units_.Y(control.y));
         placed.push_back(Place(control, widget));
+        widgets.push_back(widget);
         if ((control.style & kStyleTabStop) != 0) tabOrder_.push_back(widget);
         if (control.kind == ControlKind::kPushButton &&
             (control.style & 0x000f) == kButtonDefault) {
@@ -68,7 +70,7 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, Dialog& dialog)
             gtk_window_set_default(window, widget);
         }
     }
-    AlignLabels(layout, placed);
+    AlignLabels(layout, placed, widgets);
 
     if ((template_.style & kStyleSysMenu) != 0) {
         menu_ = gtk_menu_new();
@@ -175,94 +177,24 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
     return widget;
 }
 
-GtkDialogWindow::Placed GtkDialogWindow::Place(const ControlTemplate& control,
-                                               GtkWidget* widget) const {
+ControlBox GtkDialogWindow::Place(const ControlTemplate& control, GtkWidget* widget) const {
     // A widget that the theme makes taller than asked takes its own height;
-    // only a shown widget tells it.
+    // only a shown widget tells it. A label's is its line's.
     gtk_widget_show(widget);
     int requested = -1;
     gtk_widget_get_size_request(widget, nullptr, &requested);
     int least = 0;
     gtk_widget_get_preferred_height(widget, &least, nullptr);
-    return {&control, widget,
-            GdkRectangle{units_.X(control.x), units_.Y(control.y), units_.X(control.cx),
-                         std::max(requested, least)}};
+    const int height = control.kind == ControlKind::kStatic ? least : std::max(requested, least);
+    return {&control, units_.X(control.x), units_.Y(control.y), height};
 }
 
-void GtkDialogWindow::AlignLabels(GtkWidget* layout, const std::vector<Placed>& placed) const {
-    // The templates place a label by the top of its box, which matches its
-    // neighbour's text only in the font they were drawn for. Here a label
-    // just left of a button, edit or list (within three average characters)
-    // takes the neighbour's baseline: each draws one line, the label at its
-    // top and the neighbour in its middle. And the labels that start a row
-    // share the left edge of the leftmost of them.
-    // Which controls share a row is read from the template, in dialog
-    // units: in pixels a theme's taller button can reach into the next row.
-    // A list's row is its closed box, not the list it drops down.
-    const auto rowOf = [](const ControlTemplate& c) {
-        constexpr int kClosedListDu = 14;
-        return std::pair{c.y, c.y + (c.kind == ControlKind::kComboBox ? kClosedListDu : c.cy)};
-    };
-    // A label is in another control's row when its middle is.
-    const auto inRowOf = [&rowOf](const ControlTemplate& label, const ControlTemplate& other) {
-        const auto [top, bottom] = rowOf(other);
-        const int middle = label.y + label.cy / 2;
-        return top <= middle && middle < bottom;
-    };
-    constexpr int kBesideDu = 12;
-    struct Move {
-        const Placed* label;
-        int y;
-        bool startsRow;
-    };
-    std::vector<Move> moves;
-    int rowStart = G_MAXINT;
-    for (const Placed& label : placed) {
-        if (label.source->kind != ControlKind::kStatic) continue;
-        Move move{&label, label.area.y, false};
-        const Placed* beside = nullptr;
-        bool startsRow = false;
-        for (const Placed& other : placed) {
-            const ControlTemplate& l = *label.source;
-            const ControlTemplate& o = *other.source;
-            if (&other == &label || o.kind == ControlKind::kIcon || !inRowOf(l, o) ||
-                o.x < l.x + l.cx) {
-                continue;
-            }
-            startsRow = true;
-            const ControlKind kind = other.source->kind;
-            const bool hasText = kind == ControlKind::kPushButton || kind == ControlKind::kEdit ||
-                                 kind == ControlKind::kComboBox;
-            if (hasText && o.x - (l.x + l.cx) <= kBesideDu &&
-                (beside == nullptr || other.area.x < beside->area.x)) {
-                beside = &other;
-            }
-        }
-        if (beside != nullptr) {
-            int lineHeight = 0;
-            gtk_widget_get_preferred_height(label.widget, &lineHeight, nullptr);
-            move.y = beside->area.y + (beside->area.height - lineHeight) / 2;
-        }
-        // Centred titles and the like keep their place.
-        move.startsRow = startsRow && (label.source->style & kStaticTypeMask) == 0;
-        if (move.startsRow) rowStart = std::min(rowStart, label.area.x);
-        moves.push_back(move);
-    }
-    // A text that follows a label in its row (a name shown beside what it
-    // is) stands on the same line as the label.
-    for (Move& follower : moves) {
-        for (const Move& head : moves) {
-            const ControlTemplate& h = *head.label->source;
-            const ControlTemplate& f = *follower.label->source;
-            if (head.startsRow && &head != &follower && f.x >= h.x + h.cx && inRowOf(f, h)) {
-                follower.y = head.y;
-            }
-        }
-    }
-    for (const Move& move : moves) {
-        const int x = move.startsRow ? rowStart : move.label->area.x;
-        if (x != move.label->area.x || move.y != move.label->area.y) {
-            gtk_fixed_move(GTK_FIXED(layout), move.label->widget, x, move.y);
+void GtkDialogWindow::AlignLabels(GtkWidget* layout, const std::vector<ControlBox>& placed,
+                                  const std::vector<GtkWidget*>& widgets) {
+    const std::vector<Point> places = LabelPlaces(placed);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (places[i].x != placed[i].x || places[i].y != placed[i].y) {
+            gtk_fixed_move(GTK_FIXED(layout), widgets[i], places[i].x, places[i].y);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "gui/core/dialog.h"
 #include "gui/gtk/dialog_units.h"
 #include "gui/gtk/gtk_holders.h"
+#include "gui/gtk/label_places.h"
 
 namespace velstro::gui::gtk {
 
@@ -42,13 +43,9 @@ class GtkDialogWindow final : public DialogWindow {
     };
 
     GtkWidget* MakeControl(const ControlTemplate& control);
-    struct Placed {
-        const ControlTemplate* source;
-        GtkWidget* widget;
-        GdkRectangle area;  // in the layout, in pixels, as the control takes it
-    };
-    Placed Place(const ControlTemplate& control, GtkWidget* widget) const;
-    void AlignLabels(GtkWidget* layout, const std::vector<Placed>& placed) const;
+    ControlBox Place(const ControlTemplate& control, GtkWidget* widget) const;
+    static void AlignLabels(GtkWidget* layout, const std::vector<ControlBox>& placed,
+                            const std::vector<GtkWidget*>& widgets);
     void AppendMenuEntry(unsigned command, const std::string& text);
     void ShowIcon(const IconResource* icon);
     void PopUpSystemMenu(const GdkEvent* event);
