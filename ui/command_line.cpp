@@ -1,14 +1,16 @@
 #include "ui/command_line.h"
 
-#include <cstdio>
-#include <string_view>
+#include <array>
+
+#include "cmdline/option_parser.h"
 
 namespace velstro::ui {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: velstro [--help | --version]\n"
+constexpr std::string_view kUsageLine = "Usage: velstro [--help | --version]\n";
+
+constexpr std::string_view kDescription =
     "\n"
     "Writes new software into the flash ROM of an Orvane device over a serial\n"
     "line. In the main dialog choose the application image with \"Application\n"
@@ -18,26 +20,54 @@ constexpr const char* kUsage =
     "\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
-    "\n"
-    "GTK's own options, such as --display DISPLAY, are taken as well.\n"
+    "\n";
+
+constexpr std::string_view kExitStatus =
     "Exit status: 0 when the main dialog is closed, 1 when the port could not\n"
-    "be opened, 128 + N after signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT), which\n"
-    "first cancels a running job.\n";
+    "be opened, 2 when an argument is not one of the above, 3 when no display\n"
+    "can be opened, 128 + N after signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT),\n"
+    "which first cancels a running job.\n";
+
+enum Option { kHelp, kVersion };
+constexpr std::array<cmdline::OptionSpec, 2> kOptions{{
+    {.shortName = 'h', .longName = "help", .valueNoun = {}},
+    {.shortName = 0, .longName = "version", .valueNoun = {}},
+}};
 
 }  // namespace
 
-bool AnswerInfoOption(int argc, const char* const* argv) {
+CommandLineAnswer UsageError(std::string_view what) {
+    return {.run = false,
+            .exitStatus = kExitUsage,
+            .out = {},
+            .err = "velstro: " + std::string(what) + "\n" + std::string(kUsageLine) +
+                   "Try 'velstro --help'.\n"};
+}
+
+CommandLineAnswer ReadCommandLine(std::span<const std::string_view> args,
+                                  std::string_view toolkitNote) {
+    const cmdline::ParsedArguments parsed = cmdline::ParseArguments(kOptions, args);
+    bool help = false;
     bool version = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return true;
-        }
-        if (arg == "--version") version = true;
+    for (const cmdline::GivenOption& option : parsed.options) {
+        help = help || option.spec == kHelp;
+        version = version || option.spec == kVersion;
     }
-    if (version) std::printf("velstro %s\n", VELSTRO_VERSION);
-    return version;
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    if (!parsed.operands.empty()) {
+        return UsageError("unexpected argument '" + parsed.operands.front() + "'");
+    }
+    CommandLineAnswer answer;
+    if (help) {
+        answer.run = false;
+        answer.out = std::string(kUsageLine) + std::string(kDescription);
+        if (!toolkitNote.empty()) answer.out += std::string(toolkitNote) + "\n";
+        answer.out += kExitStatus;
+    } else if (version) {
+        answer.run = false;
+        answer.out = "velstro " VELSTRO_VERSION "\n";
+    }
+    return answer;
 }
 
 }  // namespace velstro::ui

@@ -1,13 +1,34 @@
 #pragma once
 
-// The desktop program's own command-line options: --help and --version
-// answer on standard output and end the program before any window opens.
-// Every other argument is left to the windowing toolkit.
+#include <span>
+#include <string>
+#include <string_view>
+
+// The desktop program's own command line: --help and --version, which answer
+// before any window opens, and nothing else. The windowing toolkit takes its
+// own options out first (gui::TakeToolkitOptions); whatever is left that the
+// program does not know is refused, so that a mistyped option never opens
+// the window as if nothing had been asked.
 
 namespace velstro::ui {
 
-// Prints the usage or the version when argv asks for one; returns true when
-// the program should then end (with 0).
-bool AnswerInfoOption(int argc, const char* const* argv);
+// Exit statuses of velstro besides 0, the port's 1 and a signal's 128 + N.
+inline constexpr int kExitUsage = 2;      // an argument that velstro does not take
+inline constexpr int kExitNoDisplay = 3;  // no display could be opened
+
+struct CommandLineAnswer {
+    bool run = true;     // go on and open the main dialog
+    int exitStatus = 0;  // the program's status when it ends at once
+    std::string out;     // for standard output
+    std::string err;     // for standard error
+};
+
+// Reads the arguments after the program's name, as the toolkit left them.
+// toolkitNote is the toolkit's line for --help (empty where there is none).
+CommandLineAnswer ReadCommandLine(std::span<const std::string_view> args,
+                                  std::string_view toolkitNote);
+
+// The answer to an argument found wrong elsewhere (a toolkit option).
+CommandLineAnswer UsageError(std::string_view what);
 
 }  // namespace velstro::ui

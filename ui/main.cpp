@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "engine/upload_job.h"
 #include "gui/core/backend.h"
@@ -18,17 +20,30 @@
 int main(int argc, char** argv) {
     velstro::platform::PrepareProcess();
     namespace gui = velstro::gui;
-    // Before the toolkit: these need no display and open no window.
-    if (velstro::ui::AnswerInfoOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
-
+    namespace ui = velstro::ui;
     // Before the toolkit starts threads of its own: the ending signals are
     // then blocked in every thread and arrive on a descriptor.
     velstro::platform::EndSignals endSignals;
 
+    // The command line is judged before the display is opened: --help,
+    // --version and a mistake need no display and open no window.
+    const std::string toolkitError = gui::TakeToolkitOptions(argc, argv);
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const ui::CommandLineAnswer answer = toolkitError.empty()
+                                             ? ui::ReadCommandLine(args, gui::ToolkitOptionsNote())
+                                             : ui::UsageError(toolkitError);
+    if (!answer.run) {
+        std::fputs(answer.err.c_str(), stderr);
+        std::fputs(answer.out.c_str(), stdout);
+        // Help that did not reach its reader is no success.
+        if (std::fflush(stdout) != 0 && answer.exitStatus == 0) return 1;
+        return answer.exitStatus;
+    }
+
     std::unique_ptr<gui::Backend> backend = gui::CreateNativeBackend(argc, argv);
     if (!backend) {
         std::fprintf(stderr, "velstro: cannot open the display\n");
-        return 1;
+        return ui::kExitNoDisplay;
     }
     const gui::BackendInstallation installed(*backend);
     gui::InstallResources(velstro::res::ProgramResources());

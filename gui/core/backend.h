@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/core/dialog.h"
@@ -79,9 +80,20 @@ class Backend {
     UiDispatcher dispatcher_;
 };
 
-// The backend of the windowing system this build is for; the build links
-// the one library that defines it. Takes the toolkit's own command-line
-// options out of argc and argv. nullptr when no display can be opened.
+// The windowing system this build is for; the build links the one library
+// that defines these.
+
+// Takes the toolkit's own command-line options (GTK's --display, --class,
+// --name, ...) out of argc and argv, leaving the program's; opens no
+// display. Returns what was wrong with such an option, or an empty text.
+std::string TakeToolkitOptions(int& argc, char**& argv);
+
+// The toolkit's line about its options for the program's --help; empty
+// where the program takes none of the toolkit's.
+std::string_view ToolkitOptionsNote();
+
+// The backend, after TakeToolkitOptions; nullptr when no display can be
+// opened.
 std::unique_ptr<Backend> CreateNativeBackend(int& argc, char**& argv);
 
 }  // namespace velstro::gui

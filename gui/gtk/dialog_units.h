@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <gtk/gtk.h>
 
 namespace velstro::gui::gtk {
 
@@ -21,14 +21,11 @@ struct BaseUnits {
     }
 };
 
-// The family that stands in for a template's font on this system.
-std::string StandInFamily(const std::string& templateFace);
-
-// Font size in pixels of a point size at the screen's resolution.
-int PointsToPixels(int points, double dpi);
-
-// Measures the font as a dialog manager does: the width of the 52 Latin
-// letters, averaged and rounded, and the height of a line.
-BaseUnits MeasureBaseUnits(const std::string& family, int pixelSize);
+// Measures the font that widget's texts are drawn in (the desktop's, as
+// the theme gives it) as a dialog manager measures a dialog's font: the
+// width of the 52 Latin letters, averaged and rounded, and the height of a
+// line. Every dialog is laid out in these units, so that it grows and
+// shrinks with the user's font setting and shows one typeface throughout.
+BaseUnits MeasureBaseUnits(GtkWidget* widget);
 
 }  // namespace velstro::gui::gtk

@@ -26,11 +26,6 @@ constexpr const char* kCompactStyle = R"css(
 // The file dialog's answer for a chosen file; see RunFileDialog.
 constexpr gint kChooseResponse = 1;
 
-double ScreenDpi() {
-    GdkScreen* screen = gdk_screen_get_default();
-    return screen != nullptr ? gdk_screen_get_resolution(screen) : 96.0;
-}
-
 // What the window manager offers on a message box (a dialog without
 // minimise and maximise boxes), and on the file dialog, which may also be
 // resized.
@@ -203,30 +198,6 @@ std::unique_ptr<DialogWindow> GtkBackend::CreateDialogWindow(Dialog& dialog) {
     return std::make_unique<GtkDialogWindow>(*this, dialog);
 }
 
-BaseUnits GtkBackend::UnitsFor(const DialogTemplate& dialog) {
-    auto known = units_.find(dialog.id);
-    if (known != units_.end()) return known->second;
-    const std::string family = StandInFamily(std::string(dialog.fontFace));
-    const int pixelSize = PointsToPixels(dialog.pointSize, ScreenDpi());
-    InstallStyle(dialog, family, pixelSize);
-    const BaseUnits units = MeasureBaseUnits(family, pixelSize);
-    units_.emplace(dialog.id, units);
-    return units;
-}
-
-void GtkBackend::InstallStyle(const DialogTemplate& dialog, const std::string& family,
-                              int pixelSize) {
-    const std::string name = ".velstro-dialog-" + std::to_string(dialog.id);
-    const std::string css = name + ", " + name + " * { font-family: \"" + family +
-                            "\"; font-size: " + std::to_string(pixelSize) + "px; }";
-    GObjectRef<GtkCssProvider> provider(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
-                                              GTK_STYLE_PROVIDER(provider.get()),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    styles_.push_back(std::move(provider));
-}
-
 GtkWindow* GtkBackend::TopWindow() const {
     return levels_.empty() ? nullptr : levels_.back().window;
 }
@@ -236,6 +207,14 @@ void GtkBackend::RunModalLoop(GtkWindow* window, GMainLoop* loop) {
     levels_.push_back({window, loop});
     g_main_loop_run(loop);
     levels_.pop_back();
+    // A job's box may outlive the dialog it was shown over; it then belongs
+    // to the window under that dialog, so that it stays above velstro's
+    // windows without being kept above everyone else's.
+    for (const auto& [box, held] : workerBoxes_) {
+        if (gtk_window_get_transient_for(GTK_WINDOW(box)) == window) {
+            gtk_window_set_transient_for(GTK_WINDOW(box), TopWindow());
+        }
+    }
 }
 
 void GtkBackend::EndAllModalLoops() {
@@ -287,7 +266,6 @@ void GtkBackend::ShowMessageBox(const MessageBoxRequest& request, std::function<
     // both the box and the dialog under it take the user's input.
     GObjectRef<GtkWindowGroup> group(gtk_window_group_new());
     gtk_window_group_add_window(group.get(), GTK_WINDOW(box));
-    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
     workerBoxes_.emplace(box, std::move(held));
 
     struct Pending {
@@ -323,7 +301,11 @@ void GtkBackend::WatchDescriptor(int descriptor, std::function<void()> ready) {
 }
 
 void GtkBackend::RaiseWorkerBoxes() {
-    for (const auto& [box, held] : workerBoxes_) gtk_window_present(GTK_WINDOW(box));
+    // Above the dialog that asks for them, which may be newer than they are.
+    for (const auto& [box, held] : workerBoxes_) {
+        if (TopWindow() != nullptr) gtk_window_set_transient_for(GTK_WINDOW(box), TopWindow());
+        gtk_window_present(GTK_WINDOW(box));
+    }
 }
 
 std::optional<std::string> GtkBackend::RunFileDialog(const std::vector<FileFilter>& filters) {
@@ -390,6 +372,26 @@ gboolean GtkBackend::RunPostedThunk(gpointer self) {
 }
 
 }  // namespace velstro::gui::gtk
+
+std::string velstro::gui::TakeToolkitOptions(int& argc, char**& argv) {
+    // GTK's own group reads its options without opening the display, so
+    // that what is left can be judged before the program needs one.
+    // Options GTK does not know stay for the program.
+    const std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> context(
+        g_option_context_new(nullptr), &g_option_context_free);
+    g_option_context_set_help_enabled(context.get(), FALSE);
+    g_option_context_set_ignore_unknown_options(context.get(), TRUE);
+    g_option_context_add_group(context.get(), gtk_get_option_group(FALSE));
+    GError* error = nullptr;
+    if (g_option_context_parse(context.get(), &argc, &argv, &error)) return {};
+    std::string what = error != nullptr ? error->message : "GTK's options cannot be read";
+    if (error != nullptr) g_error_free(error);
+    return what;
+}
+
+std::string_view velstro::gui::ToolkitOptionsNote() {
+    return "GTK's own options, such as --display DISPLAY, are taken as well.";
+}
 
 std::unique_ptr<velstro::gui::Backend> velstro::gui::CreateNativeBackend(int& argc, char**& argv) {
     // Toolkit settings that a file dialog would otherwise write (last folder,

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "gui/core/backend.h"
-#include "gui/gtk/dialog_units.h"
 #include "gui/gtk/gtk_holders.h"
 #include "gui/gtk/gtk_icons.h"
 
@@ -45,7 +44,6 @@ class GtkBackend : public Backend {
     void WakeUiThread() override;
 
     // For the dialog windows.
-    BaseUnits UnitsFor(const DialogTemplate& dialog);
     IconCache& Icons() { return icons_; }
     // The window over which a new modal window goes, or nullptr.
     GtkWindow* TopWindow() const;
@@ -59,12 +57,10 @@ class GtkBackend : public Backend {
         GMainLoop* loop;
     };
     static gboolean RunPostedThunk(gpointer self);
-    void InstallStyle(const DialogTemplate& dialog, const std::string& family, int pixelSize);
     GtkWidget* NewMessageBox(const MessageBoxRequest& request, GtkWindow* parent,
                              bool destroyWithParent) const;
 
     std::vector<Level> levels_;
-    std::map<int, BaseUnits> units_;
     std::vector<GObjectRef<GtkCssProvider>> styles_;
     IconCache icons_;
     std::map<GtkWidget*, TopLevelRef> workerBoxes_;  // open boxes that a worker waits on

@@ -38,13 +38,12 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, Dialog& dialog)
     : backend_(backend),
       dialog_(dialog),
       template_(dialog.Template()),
-      units_(backend.UnitsFor(dialog.Template())),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      units_(MeasureBaseUnits(window_.get())),
       loop_(g_main_loop_new(nullptr, FALSE)) {
     GtkWindow* window = GTK_WINDOW(window_.get());
     gtk_window_set_title(window, Displayable(dialog.Caption()).c_str());
     gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // The window manager offers the boxes that the template asks for and no
     // others; the dialog's size is fixed.
     OfferWindowFunctions(window_.get(), {(template_.style & kStyleMinimizeBox) != 0,
@@ -57,9 +56,13 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, Dialog& dialog)
     gtk_widget_set_size_request(layout, units_.X(template_.cx), units_.Y(template_.cy));
     gtk_container_add(GTK_CONTAINER(window), layout);
 
+    std::vector<ControlBox> placed;
+    std::vector<GtkWidget*> widgets;
     for (const ControlTemplate& control : template_.controls) {
         GtkWidget* widget = MakeControl(control);
         gtk_fixed_put(GTK_FIXED(layout), widget, units_.X(control.x), units_.Y(control.y));
+        placed.push_back(Place(control, widget));
+        widgets.push_back(widget);
         if ((control.style & kStyleTabStop) != 0) tabOrder_.push_back(widget);
         if (control.kind == ControlKind::kPushButton &&
             (control.style & 0x000f) == kButtonDefault) {
@@ -67,6 +70,7 @@ GtkDialogWindow::GtkDialogWindow(GtkBackend& backend, Dialog& dialog)
             gtk_window_set_default(window, widget);
         }
     }
+    AlignLabels(layout, placed, widgets);
 
     if ((template_.style & kStyleSysMenu) != 0) {
         menu_ = gtk_menu_new();
@@ -173,9 +177,37 @@ GtkWidget* GtkDialogWindow::MakeControl(const ControlTemplate& control) {
     return widget;
 }
 
+ControlBox GtkDialogWindow::Place(const ControlTemplate& control, GtkWidget* widget) const {
+    // A widget that the theme makes taller than asked takes its own height;
+    // only a shown widget tells it. A label's is its line's.
+    gtk_widget_show(widget);
+    int requested = -1;
+    gtk_widget_get_size_request(widget, nullptr, &requested);
+    int least = 0;
+    gtk_widget_get_preferred_height(widget, &least, nullptr);
+    const int height = control.kind == ControlKind::kStatic ? least : std::max(requested, least);
+    return {&control, units_.X(control.x), units_.Y(control.y), height};
+}
+
+void GtkDialogWindow::AlignLabels(GtkWidget* layout, const std::vector<ControlBox>& placed,
+                                  const std::vector<GtkWidget*>& widgets) {
+    const std::vector<Point> places = LabelPlaces(placed);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (places[i].x != placed[i].x || places[i].y != placed[i].y) {
+            gtk_fixed_move(GTK_FIXED(layout), widgets[i], places[i].x, places[i].y);
+        }
+    }
+}
+
 int GtkDialogWindow::RunModal() {
     GtkWindow* window = GTK_WINDOW(window_.get());
     GtkWindow* parent = backend_.TopWindow();
+    // The first window is the program's main window, a normal one that
+    // leaves the user's other programs alone; the dialogs over it are modal
+    // for velstro's windows only.
+    gtk_window_set_type_hint(
+        window, parent != nullptr ? GDK_WINDOW_TYPE_HINT_DIALOG : GDK_WINDOW_TYPE_HINT_NORMAL);
+    gtk_window_set_modal(window, parent != nullptr);
     if (parent != nullptr) {
         gtk_window_set_transient_for(window, parent);
         gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
@@ -187,7 +219,6 @@ int GtkDialogWindow::RunModal() {
     } else {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     }
-    gtk_window_set_modal(window, TRUE);
     gtk_widget_show_all(window_.get());
     if (!tabOrder_.empty()) gtk_widget_grab_focus(tabOrder_.front());
 

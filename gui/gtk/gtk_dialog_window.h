@@ -10,13 +10,15 @@
 #include "gui/core/dialog.h"
 #include "gui/gtk/dialog_units.h"
 #include "gui/gtk/gtk_holders.h"
+#include "gui/gtk/label_places.h"
 
 namespace velstro::gui::gtk {
 
 class GtkBackend;
 
 // A dialog's window on GTK: a fixed layout with the template's controls at
-// their positions and sizes in pixels of the template's dialog units.
+// their positions and sizes in pixels of dialog units of the desktop's font.
+// Labels are then moved to line up with their neighbours' texts.
 class GtkDialogWindow final : public DialogWindow {
   public:
     GtkDialogWindow(GtkBackend& backend, Dialog& dialog);
@@ -41,6 +43,9 @@ class GtkDialogWindow final : public DialogWindow {
     };
 
     GtkWidget* MakeControl(const ControlTemplate& control);
+    ControlBox Place(const ControlTemplate& control, GtkWidget* widget) const;
+    static void AlignLabels(GtkWidget* layout, const std::vector<ControlBox>& placed,
+                            const std::vector<GtkWidget*>& widgets);
     void AppendMenuEntry(unsigned command, const std::string& text);
     void ShowIcon(const IconResource* icon);
     void PopUpSystemMenu(const GdkEvent* event);
@@ -58,8 +63,8 @@ class GtkDialogWindow final : public DialogWindow {
     GtkBackend& backend_;
     Dialog& dialog_;
     const DialogTemplate& template_;
-    BaseUnits units_;
     TopLevelRef window_;
+    BaseUnits units_;
     GtkWidget* menu_ = nullptr;  // attached to the window, goes with it
     std::map<int, Control> controls_;
     std::vector<GtkWidget*> tabOrder_;

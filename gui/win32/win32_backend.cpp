@@ -196,6 +196,15 @@ HICON Win32Backend::LoadIconOf(const IconResource* icon, bool big) {
 
 }  // namespace velstro::gui::win32
 
+// Win32 has no options of its own on a program's command line.
+std::string velstro::gui::TakeToolkitOptions(int&, char**&) {
+    return {};
+}
+
+std::string_view velstro::gui::ToolkitOptionsNote() {
+    return {};
+}
+
 std::unique_ptr<velstro::gui::Backend> velstro::gui::CreateNativeBackend(int&, char**&) {
     return std::make_unique<win32::Win32Backend>();
 }
