@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,21 +190,22 @@ bool Device::Loop::ReadLine(Clock::time_point now) {
     return true;
 }
 
-// Whose bytes came since the notices were last read cannot be told when a new
-// host has the line already: the bytes may be the new host's first probes,
-// which a reset would throw away with the old job, or the old host's last
-// ones. Then the old job gives way to the next probe that comes, as after a
-// pause; with nothing read meanwhile the old job ends at once.
+// When a new host has the line already, the bytes read since the notices were
+// last taken may be the new host's first probes, which a reset would throw
+// away: a job begun since then is the new host's own and goes on. A job begun
+// before may hold both hosts' bytes: it gives way to the next probe that
+// comes, as after a pause. With nothing read meanwhile it ends at once.
 void Device::Loop::HostsChanged(Pty::HostsSeen seen) {
     const bool bytesCame = bytesSinceNotices_ > 0;
     bytesSinceNotices_ = 0;
-    if (seen == Pty::HostsSeen::kNoChange) return;
-    if (seen == Pty::HostsSeen::kReplaced && bytesCame) {
+    if (seen == Pty::HostsSeen::kAllLeft || (seen == Pty::HostsSeen::kReplaced && !bytesCame)) {
+        HostLeft();
+    } else if (seen == Pty::HostsSeen::kReplaced) {
         platform::MutexLock lock(device_.mutex_);
-        device_.model_.NewHostCame();
-        return;
+        if (device_.model_.jobNumber() == jobBegunAtNotices_) device_.model_.NewHostCame();
     }
-    HostLeft();
+    platform::MutexLock lock(device_.mutex_);
+    jobBegunAtNotices_ = device_.model_.jobBegun() ? device_.model_.jobNumber() : 0;
 }
 
 // The last host closed the port: the job it left cannot go on, and the next
@@ -211,6 +213,9 @@ void Device::Loop::HostsChanged(Pty::HostsSeen seen) {
 // goes on as configured.
 void Device::Loop::HostLeft() {
     if (hangingUp_) return;
+    // What the old host wrote and the device has not read yet is no start of
+    // the next job.
+    ::tcflush(pty().master(), TCIFLUSH);
     input_.clear();
     wire_.clear();
     std::vector<JobReport> ended;

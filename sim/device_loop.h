@@ -54,6 +54,9 @@ class Device::Loop {
     bool hangingUp_ = false;
     // Bytes read from the line since the host notices were last taken.
     std::size_t bytesSinceNotices_ = 0;
+    // The model's job that had begun when the notices were last taken; 0 for
+    // none.
+    std::uint64_t jobBegunAtNotices_ = 0;
     Clock::time_point hangUpLimit_{};
     Clock::time_point lastWrite_{};
     Ending ending_ = Ending::kNone;

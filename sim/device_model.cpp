@@ -48,6 +48,7 @@ void DeviceModel::ResetJob() {
     job_.flash.assign(kFlashSize, kErasedByte);
     silent_ = false;
     newHost_ = false;
+    ++jobNumber_;
     state_ = State::kSync;
     zeros_ = 0;
     marks_ = 0;

@@ -49,6 +49,8 @@ class DeviceModel {
     std::deque<Output>& outbox() { return outbox_; }
     const JobReport& job() const { return job_; }
     bool jobBegun() const { return job_.bytesReceived > 0; }
+    // Counts the jobs the model has started afresh, the one under way included.
+    std::uint64_t jobNumber() const { return jobNumber_; }
 
     // Jobs that have ended since the last call, oldest first.
     std::vector<JobReport> TakeEndedJobs();
@@ -82,6 +84,7 @@ class DeviceModel {
     std::deque<Output> outbox_;
     bool silent_ = false;
     bool newHost_ = false;
+    std::uint64_t jobNumber_ = 0;
     int zeros_ = 0;
     int marks_ = 0;  // start-mark bytes seen while looking for a frame
     std::vector<std::uint8_t> frame_;
