@@ -7,6 +7,7 @@
 
 #include "cli/terminal_text.h"
 #include "cmdline/help_layout.h"
+#include "tests/support/text_width.h"
 
 namespace {
 
@@ -217,13 +218,7 @@ TEST(CliOptions, HelpIsAskedInEveryFormAndFitsTheTerminal) {
         EXPECT_TRUE(r.options.help) << args.front();
     }
     const std::string help = velstro::cli::UsageText("velstro-cli");
-    std::size_t start = 0;
-    while (start < help.size()) {
-        const std::size_t end = help.find('\n', start);
-        const std::string line = help.substr(start, end - start);
-        EXPECT_LE(line.size(), 79u) << "expected lines within 79 columns, came: " << line;
-        start = end + 1;
-    }
+    velstro::test::ExpectLinesWithin79Columns(help);
 }
 
 // What help2man and the shell's completion read from a help: an entry's text

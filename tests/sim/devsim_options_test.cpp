@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/text_width.h"
+
 namespace velstro::sim {
 namespace {
 
@@ -107,13 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DevsimOptionsTest, HelpFitsTheTerminal) {
     const std::string help = DevsimUsage();
-    std::size_t start = 0;
-    while (start < help.size()) {
-        const std::size_t end = help.find('\n', start);
-        const std::string line = help.substr(start, end - start);
-        EXPECT_LE(line.size(), 79u) << "expected lines within 79 columns, came: " << line;
-        start = end + 1;
-    }
+    velstro::test::ExpectLinesWithin79Columns(help);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/text_width.h"
+
 namespace {
 
 using velstro::ui::CommandLineAnswer;
@@ -95,13 +97,7 @@ TEST(CommandLine, HelpNamesEveryExitStatusAndTheToolkitsOptionsOnlyWhereThereAre
             << "expected \"" << expected << "\" in:\n"
             << withGtk;
     }
-    std::size_t start = 0;
-    while (start < withGtk.size()) {
-        const std::size_t end = withGtk.find('\n', start);
-        EXPECT_LE(end - start, 79u)
-            << "a line wider than 79 columns: " << withGtk.substr(start, end - start);
-        start = end + 1;
-    }
+    velstro::test::ExpectLinesWithin79Columns(withGtk);
 
     // Windows has no such options: its help must not offer --display.
     const std::string without = ReadCommandLine(std::vector<std::string_view>{"--help"}, "").out;
