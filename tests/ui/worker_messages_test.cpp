@@ -119,7 +119,7 @@ TEST_F(WorkerMessagesTest, NewJobSaysItWaitsWhileTheEarlierJobsBoxIsOpen) {
         })
         .Tick()
         .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connecting..."); })
-        .Inspect([this] { LastJob()->Link().SetPhase(kPhaseSynchronised); })
+        .Inspect([] { LastJob()->Link().SetPhase(kPhaseSynchronised); })
         .Tick()
         .Inspect([&] { EXPECT_EQ(Top().GetText(IDC_PHASE), "Connect OK!"); })
         .Click(kIdCancel)
@@ -134,9 +134,12 @@ TEST_F(WorkerMessagesTest, OwnJobsBoxIsNoReasonToWait) {
         .Click(kIdOk)
         .Click(kIdOk)
         .Inspect([&] { worker_ = std::thread(backend.Workers().back()); });
-    backend.AwaitPosted().Inspect([this] { LastJob()->Link().SetPhase(kPhaseErasing); }).Tick().Inspect([&] {
-        EXPECT_EQ(Top().GetText(IDC_PHASE), "Erase :") << "the dialog's own job is not waiting";
-    });
+    backend.AwaitPosted()
+        .Inspect([] { LastJob()->Link().SetPhase(kPhaseErasing); })
+        .Tick()
+        .Inspect([&] {
+            EXPECT_EQ(Top().GetText(IDC_PHASE), "Erase :") << "the dialog's own job is not waiting";
+        });
     backend.DismissWorkerBox().Click(kIdCancel).PressEscape();
 
     velstro::ui::MainDialog().RunModal();
