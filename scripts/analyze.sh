@@ -12,7 +12,7 @@ clang_build=build/asan
 [ -f "$build/compile_commands.json" ] || { echo "build $build first (scripts/test.sh)"; exit 1; }
 [ -f "$clang_build/compile_commands.json" ] || { echo "build $clang_build first (scripts/sanitizers.sh)"; exit 1; }
 
-sources=$(git ls-files 'engine/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
+sources=$(git ls-files 'engine/*.cpp' 'cmdline/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
     | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' -e 'gui/win32/api_values' )
 
 echo "== clang-tidy"
