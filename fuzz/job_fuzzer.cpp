@@ -157,7 +157,7 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
-    g_line = Line{data, size, 0, 0, 0, 0, false, kPhaseIdle};
+    g_line = Line{.data = data, .size = size};
     velstro::engine::UploadJob job({setup.loader, setup.image, "COM1"}, setup.services,
                                    std::make_shared<PhaseTracker>());
     job.Run();
