@@ -18,9 +18,13 @@ namespace {
 // when the server cannot be reached: a station must learn before it flashes.
 constexpr const char* kConnectTimeoutSeconds = "10";
 
-// Taken for the transaction that creates the tables, so that two first
-// writers do not both create them ("velstro" in ASCII).
-constexpr const char* kCreateLock = "SELECT pg_advisory_xact_lock(8675495390098591343)";
+// Held while the tables are created, so that two first writers do not both
+// create them ("velstro" in ASCII). A lock of the session, taken before the
+// transaction begins: a backend reads the catalog changes that others
+// committed when a transaction starts, not when an advisory lock is granted,
+// so a transaction begun after the lock sees the tables the last holder made.
+constexpr const char* kCreateLock = "SELECT pg_advisory_lock(8675495390098591343)";
+constexpr const char* kCreateUnlock = "SELECT pg_advisory_unlock(8675495390098591343)";
 
 constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS jobs ("
@@ -148,11 +152,28 @@ std::string NewerLayout(std::int64_t version) {
            "): use a newer velstro-cli";
 }
 
+// The lock of kCreateLock, let go on every path.
+class CreateLock {
+  public:
+    explicit CreateLock(PGconn* connection)
+        : connection_(connection), held_(Succeeded(Run(connection, kCreateLock))) {}
+    ~CreateLock() {
+        if (held_) Run(connection_, kCreateUnlock);
+    }
+    CreateLock(const CreateLock&) = delete;
+    CreateLock& operator=(const CreateLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    PGconn* connection_;
+    bool held_;
+};
+
 // Creates the tables, once, whoever else starts at the same time.
 bool CreateLayout(PGconn* connection, std::string& error) {
-    if (!Succeeded(Run(connection, "BEGIN")) || !Succeeded(Run(connection, kCreateLock))) {
+    const CreateLock lock(connection);
+    if (!lock.held() || !Succeeded(Run(connection, "BEGIN"))) {
         error = "cannot create the jobs table: " + ConnectionText(connection);
-        Run(connection, "ROLLBACK");
         return false;
     }
     std::int64_t version = 0;

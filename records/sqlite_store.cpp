@@ -89,10 +89,12 @@ std::string FileName(const std::string& path) {
     return path;
 }
 
-// Checks the layout, and creates the table in an empty file when a job will
-// write. Runs inside a transaction when writing, so that two first writers
-// do not both create it.
-bool CheckLayout(sqlite3* db, const std::string& path, StoreUse use, std::string& error) {
+enum class Layout { kCurrent, kEmpty };
+
+// What the file holds: our table at our version, or nothing yet. Anything
+// else (a newer layout, another program's tables, no database at all) is
+// refused before anything is written into it.
+bool ReadLayout(sqlite3* db, const std::string& path, Layout& layout, std::string& error) {
     std::int64_t version = 0;
     std::int64_t tables = 0;
     if (!QueryNumber(db, "PRAGMA user_version", version) ||
@@ -106,23 +108,51 @@ bool CheckLayout(sqlite3* db, const std::string& path, StoreUse use, std::string
                 "): use a newer velstro-cli";
         return false;
     }
-    if (version == kSchemaVersion) return true;
+    if (version == kSchemaVersion) {
+        layout = Layout::kCurrent;
+        return true;
+    }
     if (tables > 0) {
-        // Another program's database: never write into it.
         error = path + " is not a record database: it holds tables of another program";
         return false;
     }
-    if (use == StoreUse::kRead) {
-        error = path + " holds no records yet";
-        return false;
-    }
-    if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str(),
-                     nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = "cannot create the jobs table in " + path + ": " + sqlite3_errmsg(db);
-        return false;
-    }
+    layout = Layout::kEmpty;
     return true;
+}
+
+// Makes the file ready for rows: WAL, and the table when the file is new.
+// The table is made inside a write transaction, looking again there, so
+// that two first writers do not both make it.
+bool PrepareForRows(sqlite3* db, const std::string& path, std::string& error) {
+    Layout layout{};
+    if (!ReadLayout(db, path, layout, error)) return false;
+    // WAL: readers never block the writer, and a writer killed mid-row
+    // leaves only frames that were never committed, which the next opener
+    // drops. The mode is kept in the file, so this changes it once.
+    Statement mode = Prepare(db, "PRAGMA journal_mode=WAL");
+    if (!mode || WithRetry([&] { return sqlite3_step(mode.get()); }) != SQLITE_ROW) {
+        error = "cannot use the database " + path + ": " + sqlite3_errmsg(db);
+        return false;
+    }
+    mode.reset();
+    if (layout == Layout::kCurrent) return true;
+    if (Execute(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        error = "cannot use the database " + path + ": " + sqlite3_errmsg(db);
+        return false;
+    }
+    bool ready = ReadLayout(db, path, layout, error);
+    if (ready && layout == Layout::kEmpty) {
+        ready =
+            sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str(),
+                         nullptr, nullptr, nullptr) == SQLITE_OK &&
+            Execute(db, "COMMIT") == SQLITE_OK;
+        if (!ready) error = "cannot create the jobs table in " + path + ": " + sqlite3_errmsg(db);
+    } else if (ready) {
+        ready = Execute(db, "COMMIT") == SQLITE_OK;
+    }
+    if (!ready) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ready;
 }
 
 void Bind(sqlite3_stmt* statement, int index, const Cell& cell) {
@@ -248,29 +278,13 @@ std::unique_ptr<SqliteStore> OpenSqliteStore(const std::string& path, StoreUse u
     }
     sqlite3_busy_timeout(db.get(), kBusyMilliseconds);
     if (use == StoreUse::kRead) {
-        if (!CheckLayout(db.get(), path, use, error)) return nullptr;
-        return std::make_unique<SqliteStore>(db.release());
-    }
-    // WAL: readers never block the writer, and a writer killed mid-row
-    // leaves only frames that were never committed, which the next opener
-    // drops. The mode is kept in the file, so this changes it once.
-    Statement mode = Prepare(db.get(), "PRAGMA journal_mode=WAL");
-    if (!mode || WithRetry([&] { return sqlite3_step(mode.get()); }) != SQLITE_ROW) {
-        error = path + " is not a record database: " + sqlite3_errmsg(db.get());
-        return nullptr;
-    }
-    mode.reset();
-    if (Execute(db.get(), "BEGIN IMMEDIATE") != SQLITE_OK) {
-        error = "cannot use the database " + path + ": " + sqlite3_errmsg(db.get());
-        return nullptr;
-    }
-    if (!CheckLayout(db.get(), path, use, error)) {
-        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        return nullptr;
-    }
-    if (Execute(db.get(), "COMMIT") != SQLITE_OK) {
-        error = "cannot create the jobs table in " + path + ": " + sqlite3_errmsg(db.get());
-        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        Layout layout{};
+        if (!ReadLayout(db.get(), path, layout, error)) return nullptr;
+        if (layout == Layout::kEmpty) {
+            error = path + " holds no records yet";
+            return nullptr;
+        }
+    } else if (!PrepareForRows(db.get(), path, error)) {
         return nullptr;
     }
     return std::make_unique<SqliteStore>(db.release());
