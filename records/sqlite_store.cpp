@@ -72,16 +72,6 @@ Statement Prepare(sqlite3* db, std::string_view sql) {
     return Statement(raw);
 }
 
-// A whole number that one statement gives (PRAGMA user_version, a count).
-bool QueryNumber(sqlite3* db, const char* sql, std::int64_t& out) {
-    Statement statement = Prepare(db, sql);
-    if (!statement) return false;
-    const int code = WithRetry([&] { return sqlite3_step(statement.get()); });
-    if (code != SQLITE_ROW) return false;
-    out = sqlite3_column_int64(statement.get(), 0);
-    return true;
-}
-
 // A name SQLite would read as a URI ("file:...") or as a database in memory
 // (":memory:") is a file in the current folder here, as for any program.
 std::string FileName(const std::string& path) {
@@ -95,13 +85,17 @@ enum class Layout { kCurrent, kEmpty };
 // else (a newer layout, another program's tables, no database at all) is
 // refused before anything is written into it.
 bool ReadLayout(sqlite3* db, const std::string& path, Layout& layout, std::string& error) {
-    std::int64_t version = 0;
-    std::int64_t tables = 0;
-    if (!QueryNumber(db, "PRAGMA user_version", version) ||
-        !QueryNumber(db, "SELECT count(*) FROM sqlite_master", tables)) {
+    // Both from one statement, and so from one moment: read apart, another
+    // writer's new table could fall between them and pass for a stranger's.
+    Statement statement = Prepare(db,
+                                  "SELECT (SELECT user_version FROM pragma_user_version), (SELECT "
+                                  "count(*) FROM sqlite_master)");
+    if (!statement || WithRetry([&] { return sqlite3_step(statement.get()); }) != SQLITE_ROW) {
         error = path + " is not a record database: " + sqlite3_errmsg(db);
         return false;
     }
+    const std::int64_t version = sqlite3_column_int64(statement.get(), 0);
+    const std::int64_t tables = sqlite3_column_int64(statement.get(), 1);
     if (version > kSchemaVersion) {
         error = path + " holds records of a newer layout (version " + std::to_string(version) +
                 ", this program knows up to " + std::to_string(kSchemaVersion) +

@@ -173,6 +173,16 @@ TEST_F(SqliteStoreTest, SixteenWritersAtOnceLoseNoRow) {
     EXPECT_EQ(Sql("SELECT count(*) FROM jobs"), "800|");
 }
 
+// Sixteen first writers of a new file: the one that makes the table and the
+// fifteen that find it made, again and again, since the moment they meet
+// in differs each time.
+TEST_F(SqliteStoreTest, FirstWritersOfANewFileAllGetTheirRowIn) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ExpectWritersTogether(folder_ + "/new" + std::to_string(round) + ".db", 16, 1);
+    }
+}
+
 TEST_F(SqliteStoreTest, AKilledWriterLosesOnlyItsOwnRow) {
     ExpectKilledWriterLosesOnlyItsRow(path_);
     EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok|");
