@@ -8,6 +8,7 @@
 #include "cli/port_text.h"
 #include "cmdline/help_layout.h"
 #include "cmdline/option_parser.h"
+#include "records/postgres_address.h"
 
 namespace velstro::cli {
 
@@ -36,6 +37,9 @@ enum Option : std::size_t {
     kHelp,
     kVersion,
     kWatchInput,
+    kHistory,
+    kLast,
+    kCsv,
     kOptionCount
 };
 
@@ -55,7 +59,43 @@ constexpr std::array<cmdline::OptionSpec, kOptionCount> kOptions = {{
     {'h', "help", ""},
     {'V', "version", ""},
     {0, "watch-input", ""},
+    {0, "history", "a database"},
+    {0, "last", "a number of rows"},
+    {0, "csv", ""},
 }};
+
+// --last: a whole number of rows, 1 or more.
+bool ParseRowCount(const std::string& text, std::size_t& out) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    out = static_cast<std::size_t>(std::stoul(text));
+    return out >= 1;
+}
+
+// What --history, --last and --csv ask, checked apart from a job's options.
+std::string HistoryError(CliOptions& o, bool historyGiven, bool lastGiven,
+                         const std::string& last) {
+    if (!historyGiven) {
+        if (lastGiven) return "--last goes with --history";
+        if (o.csv) return "--csv goes with --history";
+        return {};
+    }
+    if (o.historyTarget.empty())
+        return "--history needs a database: a file or a postgresql:// address";
+    if (o.csv && o.json) return "--csv and --json cannot be used together";
+    // Refused before anything is opened: the secret is already on the
+    // command line, and the one who typed it learns where it belongs.
+    if (records::IsPostgresAddress(o.historyTarget)) {
+        std::string refusal = records::PostgresAddressRefusal(o.historyTarget);
+        if (!refusal.empty()) return refusal;
+    }
+    if (lastGiven && !ParseRowCount(last, o.historyLast)) {
+        return "--last needs a number of rows from 1 to 999999999, not '" + last + "'";
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -76,8 +116,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     }
     // Of an option given twice the last holds, as getopt's users expect;
     // only --port gathers every value.
-    std::string timeout, format;
-    bool timeoutGiven = false, formatGiven = false;
+    std::string timeout, format, last;
+    bool timeoutGiven = false, formatGiven = false, historyGiven = false, lastGiven = false;
     for (const cmdline::GivenOption& given : parsed.options) {
         switch (given.spec) {
             case kPort:
@@ -121,6 +161,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
             case kWatchInput:
                 o.watchInput = true;
                 break;
+            case kHistory:
+                o.historyTarget = given.value;
+                historyGiven = true;
+                break;
+            case kLast:
+                last = given.value;
+                lastGiven = true;
+                break;
+            case kCsv:
+                o.csv = true;
+                break;
             default:
                 break;
         }
@@ -145,6 +196,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     }
     // Listing needs nothing else; a port or image given with it is ignored.
     if (o.listPorts) return result;
+    result.error = HistoryError(o, historyGiven, lastGiven, last);
+    // The history needs no port or image either.
+    if (historyGiven || !result.error.empty()) return result;
     if (o.ports.empty() && !environmentPort.empty()) {
         o.port = environmentPort;
         o.ports.push_back(environmentPort);
@@ -177,7 +231,8 @@ std::string UsageText(const std::string& program) {
     using cmdline::HelpEntry;
     using cmdline::HelpParagraph;
     return "Usage: " + program + " --port=PORT --image=IMAGE [OPTION]...\n" + "  or:  " + program +
-           " --list-ports [--json]\n" +
+           " --list-ports [--json]\n" + "  or:  " + program +
+           " --history=DB [--last=N] [--json|--csv]\n" +
            HelpParagraph(
                "Write the first 262,144 bytes of IMAGE into the flash ROM of the device on PORT: "
                "the device's boot program takes the loader, the loader erases the flash and takes "
@@ -207,6 +262,12 @@ std::string UsageText(const std::string& program) {
                      "end the job when the device sends nothing for SECONDS (1 to 86400) in any "
                      "wait (default: wait as long as the device takes)") +
            HelpEntry("    --list-ports", ListPortsHelp()) +
+           HelpEntry("    --history=DB",
+                     "print the jobs recorded in DB (a SQLite file, or a postgresql:// "
+                     "address), oldest first, one a line; --json gives one JSON object per "
+                     "job, --csv a CSV table for a spreadsheet") +
+           HelpEntry("    --last=N", "with --history: only the last N jobs") +
+           HelpEntry("    --csv", "with --history: print CSV") +
            HelpEntry(HelpTag(), "show this text and end") +
            HelpEntry("-V, --version", "show the version and end") + "\n" +
            HelpParagraph(
@@ -218,8 +279,8 @@ std::string UsageText(const std::string& program) {
            "\nExit status:\n" + HelpEntry("0", "the upload completed", 7) +
            HelpEntry("1", "the port cannot be opened", 7) + HelpEntry("2", "a usage error", 7) +
            HelpEntry("3",
-                     "the upload failed or timed out, or this program's output could not be "
-                     "written",
+                     "the upload failed or timed out, this program's output could not be "
+                     "written, or the records of --history cannot be read",
                      7) +
            EndRequestExitHelp() +
            HelpParagraph(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct CliOptions {
     // The job is one of many ports' (--watch-input, not in the help): its
     // standard input is the parent's channel, whose end ends the job.
     bool watchInput = false;
+    // --history: the record database whose rows are printed; empty: none.
+    std::string historyTarget;
+    std::size_t historyLast = 0;  // --last: that many rows; 0: all
+    bool csv = false;             // --csv: the rows as CSV
 };
 
 struct ParseResult {

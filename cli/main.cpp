@@ -8,6 +8,7 @@
 #include "cli/cli_job.h"
 #include "cli/cli_options.h"
 #include "cli/command_line.h"
+#include "cli/history_view.h"
 #include "cli/json_report.h"
 #include "cli/log_file_check.h"
 #include "cli/many_ports.h"
@@ -85,6 +86,14 @@ int main(int argc, char** argv) {
         const auto ports = velstro::platform::ListSerialPorts();
         return WriteOutput(program,
                            parsed.options.json ? PortListJson(ports) : PortListText(ports));
+    }
+    if (!parsed.options.historyTarget.empty()) {
+        std::string text, error;
+        if (!ReadHistory(parsed.options, text, error)) {
+            velstro::platform::WriteText(stderr, program + ": " + ShownText(error, false) + "\n");
+            return kExitFailed;
+        }
+        return WriteOutput(program, text);
     }
     if (parsed.options.ports.size() > 1) return RunOnManyPorts(parsed.options, program);
     return RunUploadJob(parsed.options);

@@ -99,6 +99,12 @@ case_ "velstro-cli --loader h8" h8s_user.bin
 case_ "velstro-cli --log tr" trace.log
 case_ "velstro-cli --log=tr" trace.log
 case_ "velstro-cli --timeout " '!app.bin' '!--json'
+touch jobs.db
+case_ "velstro-cli --hi" --history=
+case_ "velstro-cli --history jo" jobs.db
+case_ "velstro-cli --history=jo" jobs.db
+case_ "velstro-cli --history jobs.db --" --last= --csv --json
+case_ "velstro-cli --last " '!jobs.db' '!--csv'
 
 case_ "velstro-devsim --" --once --serve --as= --save= --paced --echo-delay-ms= --hang-up-at= \
     --help

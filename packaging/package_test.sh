@@ -2,8 +2,8 @@
 # Builds the Debian packages from a build folder and checks them as a
 # distribution's reviewer and a user would meet them, without installing
 # anything on this machine: each package's files and dependencies (the
-# command line needs only the C and C++ run-times, the desktop program adds
-# GTK), hardened programs, lintian's verdict when lintian is installed, and a
+# command line needs only the C and C++ run-times and the database clients,
+# the desktop program adds GTK), hardened programs, lintian's verdict when lintian is installed, and a
 # whole upload by the unpacked velstro-cli to the unpacked velstro-devsim.
 #   package_test.sh BUILD_DIR gui|nogui
 # Exit status 77 (skipped) when the packaging tools are missing.
@@ -108,14 +108,15 @@ for p in "${packages[@]}"; do
         fail "$p: expected a maintainer 'Name <address>', got '$maintainer'"
     [[ "$maintainer" != *localhost* ]] || fail "$p: the maintainer's address is on localhost: $maintainer"
 done
-# The command line: the C and C++ run-times and nothing else.
+# The command line: the C and C++ run-times, and the SQLite and PostgreSQL
+# client libraries its records go through, and nothing else.
 for dep in $(depends_of velstro-cli); do
     case $dep in
-        libc6 | libstdc++6 | libgcc-s1) ;;
-        *) fail "velstro-cli: expected only the C and C++ run-times among the dependencies, got $dep in: $(dpkg-deb --field "$(deb velstro-cli)" Depends)" ;;
+        libc6 | libstdc++6 | libgcc-s1 | libsqlite3-0 | libpq5) ;;
+        *) fail "velstro-cli: expected only the C and C++ run-times and the database clients among the dependencies, got $dep in: $(dpkg-deb --field "$(deb velstro-cli)" Depends)" ;;
     esac
 done
-for lib in libc6 libstdc++6; do
+for lib in libc6 libstdc++6 libsqlite3-0 libpq5; do
     depends_of velstro-cli | grep -qxF "$lib" || fail "velstro-cli: expected $lib among the dependencies"
 done
 if [ "$flavour" = gui ]; then
@@ -176,8 +177,8 @@ if [ "$flavour" = gui ]; then
     [ "$got" = "velstro $version" ] || fail "expected 'velstro $version' from velstro --version, got '$got'"
 fi
 # --- Licences: machine-readable, for the archive's tools -------------------------
-# The programs hold no code of others (the C and C++ run-times and GTK are the
-# system's own packages), so the file has one stanza.
+# The programs hold no code of others (the C and C++ run-times, SQLite, libpq
+# and GTK are the system's own packages), so the file has one stanza.
 for p in "${packages[@]}"; do
     copyright="$root/usr/share/doc/$p/copyright"
     head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||

@@ -12,8 +12,8 @@ clang_build=build/asan
 [ -f "$build/compile_commands.json" ] || { echo "build $build first (scripts/test.sh)"; exit 1; }
 [ -f "$clang_build/compile_commands.json" ] || { echo "build $clang_build first (scripts/sanitizers.sh)"; exit 1; }
 
-sources=$(git ls-files 'engine/*.cpp' 'cmdline/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
-    | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' -e 'gui/win32/api_values' )
+sources=$(git ls-files 'engine/*.cpp' 'cmdline/*.cpp' 'loadfile/*.cpp' 'platform/*.cpp' 'cli/*.cpp' 'records/*.cpp' 'sim/*.cpp' 'ui/*.cpp' 'gui/*.cpp' 'res/*.cpp' \
+    | grep -v -e '_win32' -e 'platform/win32/' -e 'cli/win32/' -e 'gui/win32/win32_' -e 'gui/win32/api_values' -e 'records/store_unavailable' )
 
 echo "== clang-tidy"
 printf '%s\n' $sources | xargs -P "$(nproc)" -n 4 clang-tidy -p "$clang_build" --quiet 2>/dev/null

@@ -14,6 +14,7 @@ packages=(
     g++-mingw-w64-x86-64 googletest wine wine64 python3 locales tmux
     gcc-h8300-hms binutils-h8300-hms srecord
     qemu-system-x86 linux-image-amd64 busybox-static
+    libsqlite3-dev sqlite3 libpq-dev postgresql
 )
 
 missing=()
