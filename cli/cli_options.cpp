@@ -36,11 +36,15 @@ enum Option : std::size_t {
     kHelp,
     kVersion,
     kWatchInput,
+    kWatch,
+    kWatchPresent,
+    kWatchEvents,
     kOptionCount
 };
 
 // In the order of the enum. --watch-input is for the jobs this program
-// starts for many ports, and so not in the help.
+// starts for many ports, --watch-events for the tests of --watch, and so
+// neither is in the help.
 constexpr std::array<cmdline::OptionSpec, kOptionCount> kOptions = {{
     {'p', "port", "a port name"},
     {'i', "image", "a file name"},
@@ -55,7 +59,24 @@ constexpr std::array<cmdline::OptionSpec, kOptionCount> kOptions = {{
     {'h', "help", ""},
     {'V', "version", ""},
     {0, "watch-input", ""},
+    {0, "watch", ""},
+    {0, "watch-present", ""},
+    {0, "watch-events", "a file name"},
 }};
+
+// What a station (--watch) cannot take: the ports come as they are plugged
+// in, and each job's trace would need a file of its own.
+std::string WatchError(const CliOptions& o) {
+    if (!o.ports.empty())
+        return "--watch finds the ports itself; choose them by PATTERN, not --port";
+    if (!o.logPath.empty() || o.verbose)
+        return "--watch keeps no trace: --log and -v are for jobs on given ports";
+    for (const std::string& pattern : o.watchPatterns) {
+        if (pattern.empty()) return "--watch needs a PATTERN that is not empty";
+    }
+    if (o.image.empty()) return "--image is required";
+    return {};
+}
 
 }  // namespace
 
@@ -121,12 +142,26 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
             case kWatchInput:
                 o.watchInput = true;
                 break;
+            case kWatch:
+                o.watch = true;
+                break;
+            case kWatchPresent:
+                o.watchPresent = true;
+                break;
+            case kWatchEvents:
+                o.watchEvents = given.value;
+                break;
             default:
                 break;
         }
     }
     if (o.help || o.version) return result;
-    if (!parsed.operands.empty()) {
+    if (o.watch) o.watchPatterns = parsed.operands;
+    if (!o.watch && (o.watchPresent || !o.watchEvents.empty())) {
+        result.error = "--watch-present and --watch-events go with --watch";
+        return result;
+    }
+    if (!o.watch && !parsed.operands.empty()) {
         result.error = "unexpected argument '" + parsed.operands.front() + "'";
         return result;
     }
@@ -145,7 +180,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     }
     // Listing needs nothing else; a port or image given with it is ignored.
     if (o.listPorts) return result;
-    if (o.ports.empty() && !environmentPort.empty()) {
+    if (o.watch) {
+        // VELSTRO_PORT names one port: a station takes the ports as they come.
+        result.error = WatchError(o);
+        if (!result.error.empty()) return result;
+    }
+    if (!o.watch && o.ports.empty() && !environmentPort.empty()) {
         o.port = environmentPort;
         o.ports.push_back(environmentPort);
     }
@@ -165,6 +205,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
         }
         o.imageFormat = *imageFormat;
     }
+    if (o.watch) return result;
     if (o.port.empty()) {
         result.error = "--port is required";
     } else if (o.image.empty()) {
@@ -177,7 +218,8 @@ std::string UsageText(const std::string& program) {
     using cmdline::HelpEntry;
     using cmdline::HelpParagraph;
     return "Usage: " + program + " --port=PORT --image=IMAGE [OPTION]...\n" + "  or:  " + program +
-           " --list-ports [--json]\n" +
+           " --list-ports [--json]\n" + "  or:  " + program +
+           " --watch [PATTERN]... --image=IMAGE [OPTION]...\n" +
            HelpParagraph(
                "Write the first 262,144 bytes of IMAGE into the flash ROM of the device on PORT: "
                "the device's boot program takes the loader, the loader erases the flash and takes "
@@ -207,6 +249,13 @@ std::string UsageText(const std::string& program) {
                      "end the job when the device sends nothing for SECONDS (1 to 86400) in any "
                      "wait (default: wait as long as the device takes)") +
            HelpEntry("    --list-ports", ListPortsHelp()) +
+           HelpEntry("    --watch",
+                     "a station: wait for serial adapters and flash each one as it is plugged "
+                     "in, one job each, until Ctrl-C; PATTERN, a glob in quotes, chooses them by "
+                     "their device or stable names (default: every USB serial adapter); ends "
+                     "with the totals, status 0 when no job failed") +
+           HelpEntry("    --watch-present",
+                     "with --watch, flash the adapters plugged in at the start too") +
            HelpEntry(HelpTag(), "show this text and end") +
            HelpEntry("-V, --version", "show the version and end") + "\n" +
            HelpParagraph(

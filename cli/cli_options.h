@@ -33,6 +33,15 @@ struct CliOptions {
     // The job is one of many ports' (--watch-input, not in the help): its
     // standard input is the parent's channel, whose end ends the job.
     bool watchInput = false;
+    // A station (--watch): flash each adapter as it is plugged in, chosen by
+    // the glob patterns (none: every USB serial adapter).
+    bool watch = false;
+    std::vector<std::string> watchPatterns;
+    // The adapters plugged in at the start are flashed too.
+    bool watchPresent = false;
+    // The tests' adapter events, a FIFO's lines (--watch-events, not in the
+    // help); empty: the system's.
+    std::string watchEvents;
 };
 
 struct ParseResult {

@@ -12,6 +12,7 @@
 #include "cli/log_file_check.h"
 #include "cli/many_ports.h"
 #include "cli/port_list_view.h"
+#include "cli/station.h"
 #include "cli/terminal_text.h"
 #include "platform/console_text.h"
 #include "platform/process_start.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
         return WriteOutput(program,
                            parsed.options.json ? PortListJson(ports) : PortListText(ports));
     }
+    if (parsed.options.watch) return RunStation(parsed.options, program);
     if (parsed.options.ports.size() > 1) return RunOnManyPorts(parsed.options, program);
     return RunUploadJob(parsed.options);
 }
