@@ -94,8 +94,8 @@ void JobsView::Restart(std::size_t index) {
 }
 
 void JobsView::Note(const std::string& text) {
-    // A script reads the adapters' own JSON lines; quiet is quiet.
-    if (mode_ == Mode::kJson || mode_ == Mode::kQuiet) return;
+    // Quiet is quiet; with JSON, standard error is still a person's.
+    if (mode_ == Mode::kQuiet) return;
     const bool redrawn = Redrawn();
     if (redrawn) BackToTop();
     const std::string line = ShownText(text, false);

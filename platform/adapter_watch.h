@@ -30,8 +30,9 @@ class AdapterWatch {
     // The system's watch; null, with error set, when the system has none.
     static std::unique_ptr<AdapterWatch> Start(std::string& error);
     // For the tests: events as lines read from the named FIFO, "add NODE
-    // [STABLE-NAME...]" (a USB adapter) and "remove NODE"; no adapter is
-    // present at start. POSIX only.
+    // [STABLE-NAME...]" (a USB adapter) and "remove NODE"; the adapters
+    // present at the start are "present NODE [STABLE-NAME...]" lines
+    // written before it. Linux only.
     static std::unique_ptr<AdapterWatch> FromScript(const std::string& path, std::string& error);
 
     virtual ~AdapterWatch() = default;

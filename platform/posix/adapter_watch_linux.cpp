@@ -115,16 +115,20 @@ class UdevWatch final : public AdapterWatch {
     bool daemon_;
 };
 
-// Lines of a FIFO: "add NODE [STABLE-NAME...]", "remove NODE".
+// Lines of a FIFO: "present NODE [STABLE-NAME...]" (written before the
+// start), "add NODE [STABLE-NAME...]", "remove NODE".
 class ScriptWatch final : public AdapterWatch {
   public:
     explicit ScriptWatch(UniqueFd fd) : fd_(std::move(fd)) {}
 
-    std::vector<AdapterEvent> Present() override { return {}; }
     int Descriptor() const override { return fd_.get(); }
     std::string Source() const override { return "a script"; }
 
-    std::vector<AdapterEvent> Take() override {
+    std::vector<AdapterEvent> Present() override { return Read(true); }
+    std::vector<AdapterEvent> Take() override { return Read(false); }
+
+  private:
+    std::vector<AdapterEvent> Read(bool present) {
         char buffer[1024];
         for (;;) {
             const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
@@ -135,18 +139,22 @@ class ScriptWatch final : public AdapterWatch {
         std::size_t newline;
         while ((newline = pending_.find('\n')) != std::string::npos) {
             std::vector<std::string> words;
-            std::size_t at = 0;
             const std::string line = pending_.substr(0, newline);
+            // The start's adapters come first; what follows waits for Take.
+            if (present && line.rfind("present ", 0) != 0) break;
             pending_.erase(0, newline + 1);
-            while (at < line.size()) {
+            for (std::size_t at = 0; at < line.size();) {
                 const std::size_t end = std::min(line.find(' ', at), line.size());
                 if (end > at) words.push_back(line.substr(at, end - at));
                 at = end + 1;
             }
-            if (words.size() < 2 || (words[0] != "add" && words[0] != "remove")) continue;
+            if (words.size() < 2) continue;
+            const bool known = words[0] == "add" || words[0] == "remove" || words[0] == "present";
+            // What was there at the start is told at the start only.
+            if (!known || (words[0] == "present" && !present)) continue;
             AdapterEvent e;
-            e.action =
-                words[0] == "add" ? AdapterEvent::Action::kAdded : AdapterEvent::Action::kRemoved;
+            e.action = words[0] == "remove" ? AdapterEvent::Action::kRemoved
+                                            : AdapterEvent::Action::kAdded;
             e.node = words[1];
             e.stableNames.assign(words.begin() + 2, words.end());
             e.usb = true;
@@ -155,7 +163,6 @@ class ScriptWatch final : public AdapterWatch {
         return events;
     }
 
-  private:
     UniqueFd fd_;
     std::string pending_;
 };
