@@ -106,7 +106,7 @@ class UdevWatch final : public AdapterWatch {
     }
 
     std::string Source() const override {
-        return daemon_ ? "udev" : "the kernel's device events (no udev daemon runs)";
+        return daemon_ ? "udev" : "the kernel's device events; no udev daemon runs";
     }
 
   private:

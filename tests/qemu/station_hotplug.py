@@ -127,6 +127,13 @@ def main():
         stderr = sh("cat /tmp/w.err")
 
         results = {o["port"]: o for o in events if o.get("event") == "result"}
+        order = [(o.get("event"), o.get("action"), o.get("port")) for o in events
+                 if o.get("event") in ("adapter", "result")]
+        second_added = order.index(("adapter", "added", second_port)) if (
+            "adapter", "added", second_port) in order else len(order)
+        first_ended = order.index(("result", None, first_port)) if (
+            "result", None, first_port) in order else -1
+        c.true("the second job started while the first ran", second_added < first_ended, order)
         c.equal("the adapter there at boot is not flashed", False, "/dev/ttyUSB0" in results)
         c.equal(f"{first_port}'s outcome", "done", results.get(first_port, {}).get("outcome"))
         with open(first_saved, "rb") as f:
