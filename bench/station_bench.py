@@ -44,7 +44,7 @@ events = os.open(fifo, os.O_RDWR)
 sims = []
 for _ in range(count):
     p = subprocess.Popen([devsim, "--serve"] + (["--paced"] if paced else []),
-                         stdout=subprocess.PIPE, text=True)
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     sims.append((p, p.stdout.readline().strip()))
 
 station = subprocess.Popen([cli, "--watch", "--watch-events", fifo, "-i", image, "-l", loader,
@@ -60,7 +60,9 @@ start = time.monotonic()
 for _, tty in sims:
     tell(f"add {tty}")
 done = failed = 0
-window_done = 0
+# The jobs ended within the time and when the last of them did: the rate
+# over whole jobs, not over one cut short by the end.
+window_done, window_end = 0, start
 deadline = start + seconds
 for line in station.stdout:
     o = json.loads(line)
@@ -72,7 +74,7 @@ for line in station.stdout:
         failed += 1
     if time.monotonic() >= deadline:
         break
-    window_done = done
+    window_done, window_end = done, time.monotonic()
     # The operator's next board on the same port.
     tell(f"remove {o['port']}")
     tell(f"add {o['port']}")
@@ -87,6 +89,8 @@ for p, _ in sims:
 cpu = usage.ru_utime + usage.ru_stime  # velstro-cli and its jobs (the simulators too)
 print(f"{count} adapters, {'paced 38,400 bit/s' if paced else 'unpaced'} devices, "
       f"{elapsed:.0f} s on {os.cpu_count()} cores")
-print(f"jobs completed: {done} ({failed} failed); {done / elapsed * 60:.1f} jobs per minute")
+rate = window_done / max(window_end - start, 1e-9) * 60
+print(f"jobs completed: {window_done} in {window_end - start:.0f} s ({failed} failed in all);"
+      f" {rate:.1f} jobs per minute")
 print(f"CPU of the station, its jobs and the simulators: {cpu:.1f} s, "
       f"{cpu / max(done, 1):.2f} s per job")
