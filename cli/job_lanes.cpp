@@ -115,8 +115,7 @@ void EndWithout(JobsView& view, std::size_t row, const JobResult& result) {
 }  // namespace
 
 JobLanes::JobLanes(platform::EndSignals& signals, std::string program)
-    : signals_(signals),
-      program_(std::move(program)),
+    : program_(std::move(program)),
       self_(platform::OwnExecutable()),
       lines_(std::make_unique<Lines>(signals)) {}
 

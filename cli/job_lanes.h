@@ -55,7 +55,6 @@ class JobLanes {
         std::thread reader;
     };
 
-    platform::EndSignals& signals_;
     std::string program_;
     std::string self_;
     std::unique_ptr<Lines> lines_;
