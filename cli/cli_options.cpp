@@ -40,11 +40,15 @@ enum Option : std::size_t {
     kHistory,
     kLast,
     kCsv,
+    kWatch,
+    kWatchPresent,
+    kWatchEvents,
     kOptionCount
 };
 
 // In the order of the enum. --watch-input is for the jobs this program
-// starts for many ports, and so not in the help.
+// starts for many ports, --watch-events for the tests of --watch, and so
+// neither is in the help.
 constexpr std::array<cmdline::OptionSpec, kOptionCount> kOptions = {{
     {'p', "port", "a port name"},
     {'i', "image", "a file name"},
@@ -62,6 +66,9 @@ constexpr std::array<cmdline::OptionSpec, kOptionCount> kOptions = {{
     {0, "history", "a database"},
     {0, "last", "a number of rows"},
     {0, "csv", ""},
+    {0, "watch", ""},
+    {0, "watch-present", ""},
+    {0, "watch-events", "a file name"},
 }};
 
 // --last: a whole number of rows, 1 or more.
@@ -85,6 +92,7 @@ std::string HistoryError(CliOptions& o, bool historyGiven, bool lastGiven,
     if (o.historyTarget.empty())
         return "--history needs a database: a file or a postgresql:// address";
     if (o.csv && o.json) return "--csv and --json cannot be used together";
+    if (o.watch) return "--history and --watch cannot be used together";
     // Refused before anything is opened: the secret is already on the
     // command line, and the one who typed it learns where it belongs.
     if (records::IsPostgresAddress(o.historyTarget)) {
@@ -94,6 +102,20 @@ std::string HistoryError(CliOptions& o, bool historyGiven, bool lastGiven,
     if (lastGiven && !ParseRowCount(last, o.historyLast)) {
         return "--last needs a number of rows from 1 to 999999999, not '" + last + "'";
     }
+    return {};
+}
+
+// What a station (--watch) cannot take: the ports come as they are plugged
+// in, and each job's trace would need a file of its own.
+std::string WatchError(const CliOptions& o) {
+    if (!o.ports.empty())
+        return "--watch finds the ports itself; choose them by PATTERN, not --port";
+    if (!o.logPath.empty() || o.verbose)
+        return "--watch keeps no trace: --log and -v are for jobs on given ports";
+    for (const std::string& pattern : o.watchPatterns) {
+        if (pattern.empty()) return "--watch needs a PATTERN that is not empty";
+    }
+    if (o.image.empty()) return "--image is required";
     return {};
 }
 
@@ -172,12 +194,26 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
             case kCsv:
                 o.csv = true;
                 break;
+            case kWatch:
+                o.watch = true;
+                break;
+            case kWatchPresent:
+                o.watchPresent = true;
+                break;
+            case kWatchEvents:
+                o.watchEvents = given.value;
+                break;
             default:
                 break;
         }
     }
     if (o.help || o.version) return result;
-    if (!parsed.operands.empty()) {
+    if (o.watch) o.watchPatterns = parsed.operands;
+    if (!o.watch && (o.watchPresent || !o.watchEvents.empty())) {
+        result.error = "--watch-present and --watch-events go with --watch";
+        return result;
+    }
+    if (!o.watch && !parsed.operands.empty()) {
         result.error = "unexpected argument '" + parsed.operands.front() + "'";
         return result;
     }
@@ -199,7 +235,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     result.error = HistoryError(o, historyGiven, lastGiven, last);
     // The history needs no port or image either.
     if (historyGiven || !result.error.empty()) return result;
-    if (o.ports.empty() && !environmentPort.empty()) {
+    if (o.watch) {
+        // VELSTRO_PORT names one port: a station takes the ports as they come.
+        result.error = WatchError(o);
+        if (!result.error.empty()) return result;
+    }
+    if (!o.watch && o.ports.empty() && !environmentPort.empty()) {
         o.port = environmentPort;
         o.ports.push_back(environmentPort);
     }
@@ -219,6 +260,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
         }
         o.imageFormat = *imageFormat;
     }
+    if (o.watch) return result;
     if (o.port.empty()) {
         result.error = "--port is required";
     } else if (o.image.empty()) {
@@ -232,7 +274,8 @@ std::string UsageText(const std::string& program) {
     using cmdline::HelpParagraph;
     return "Usage: " + program + " --port=PORT --image=IMAGE [OPTION]...\n" + "  or:  " + program +
            " --list-ports [--json]\n" + "  or:  " + program +
-           " --history=DB [--last=N] [--json|--csv]\n" +
+           " --history=DB [--last=N] [--json|--csv]\n" + "  or:  " + program +
+           " --watch [PATTERN]... --image=IMAGE [OPTION]...\n" +
            HelpParagraph(
                "Write the first 262,144 bytes of IMAGE into the flash ROM of the device on PORT: "
                "the device's boot program takes the loader, the loader erases the flash and takes "
@@ -268,6 +311,13 @@ std::string UsageText(const std::string& program) {
                      "job, --csv a CSV table for a spreadsheet") +
            HelpEntry("    --last=N", "with --history: only the last N jobs") +
            HelpEntry("    --csv", "with --history: print CSV") +
+           HelpEntry("    --watch",
+                     "a station: wait for serial adapters and flash each one as it is plugged "
+                     "in, one job each, until Ctrl-C; PATTERN, a glob in quotes, chooses them by "
+                     "their device or stable names (default: every USB serial adapter); ends "
+                     "with the totals, status 0 when no job failed") +
+           HelpEntry("    --watch-present",
+                     "with --watch, flash the adapters plugged in at the start too") +
            HelpEntry(HelpTag(), "show this text and end") +
            HelpEntry("-V, --version", "show the version and end") + "\n" +
            HelpParagraph(

@@ -38,6 +38,15 @@ struct CliOptions {
     std::string historyTarget;
     std::size_t historyLast = 0;  // --last: that many rows; 0: all
     bool csv = false;             // --csv: the rows as CSV
+    // A station (--watch): flash each adapter as it is plugged in, chosen by
+    // the glob patterns (none: every USB serial adapter).
+    bool watch = false;
+    std::vector<std::string> watchPatterns;
+    // The adapters plugged in at the start are flashed too.
+    bool watchPresent = false;
+    // The tests' adapter events, a FIFO's lines (--watch-events, not in the
+    // help); empty: the system's.
+    std::string watchEvents;
 };
 
 struct ParseResult {

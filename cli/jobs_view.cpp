@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/json_text.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "engine/phase_text.h"
@@ -66,6 +67,61 @@ JobsView::JobsView(std::FILE* err, std::FILE* out, Mode mode, const std::vector<
     }
 }
 
+void JobsView::KeepCounts() {
+    station_ = true;
+    if (mode_ == Mode::kLine) mode_ = Mode::kPlain;
+}
+
+std::size_t JobsView::Row(const std::string& port) {
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+        if (jobs_[i].port == port) return i;
+    }
+    JobState job;
+    job.port = port;
+    portWidth_ = std::max(portWidth_, ShownText(port, false).size());
+    jobs_.push_back(std::move(job));
+    shownTenth_.push_back(-1);
+    changed_ = true;
+    return jobs_.size() - 1;
+}
+
+void JobsView::Restart(std::size_t index) {
+    JobState job;
+    job.port = jobs_[index].port;
+    jobs_[index] = std::move(job);
+    shownTenth_[index] = -1;
+    changed_ = true;
+}
+
+void JobsView::Note(const std::string& text) {
+    // Quiet is quiet; with JSON, standard error is still a person's.
+    if (mode_ == Mode::kQuiet) return;
+    const bool redrawn = Redrawn();
+    if (redrawn) BackToTop();
+    const std::string line = ShownText(text, false);
+    if (redrawn) {
+        PutLine(line);
+    } else {
+        Put(line + "\n");
+    }
+    Flush();
+    if (redrawn) Draw();
+}
+
+void JobsView::Count(const JobState& job) {
+    if (Flashed(job)) {
+        ++flashed_;
+        return;
+    }
+    ++failed_;
+    const int status = job.result->exitStatus;
+    worstStatus_ = std::max(worstStatus_, status == kExitDone ? kExitFailed : status);
+}
+
+std::string JobsView::CountLine() const {
+    return "flashed " + std::to_string(flashed_) + ", failed " + std::to_string(failed_);
+}
+
 void JobsView::Apply(std::size_t index, const JobEvent& e) {
     JobState& job = jobs_[index];
     if (job.result) return;
@@ -75,6 +131,11 @@ void JobsView::Apply(std::size_t index, const JobEvent& e) {
     if (mode_ == Mode::kJson) {
         platform::WriteText(out_, JsonLine(e, Many() ? &job.port : nullptr) + "\n");
         std::fflush(out_);
+    }
+    if (station_ && job.result) {
+        Count(job);
+        // A log keeps each job's end and the count after it.
+        if (mode_ == Mode::kPlain) Show(index, ResultText(job) + " (" + CountLine() + ")");
     }
     switch (e.kind) {
         case JobEvent::Kind::kPhase:
@@ -217,9 +278,11 @@ void JobsView::Draw() {
     // Lines that would scroll the screen would go into its history at every
     // redraw: the block keeps below the screen's height.
     const int rows = rows_ ? rows_() : 0;
+    // A station's count keeps a row of its own.
+    const int room = rows - (station_ ? 1 : 0);
     std::size_t shown = jobs_.size();
-    if (rows > 1 && shown > static_cast<std::size_t>(rows - 1)) {
-        shown = static_cast<std::size_t>(rows - 2);
+    if (room > 2 && shown > static_cast<std::size_t>(room - 1)) {
+        shown = static_cast<std::size_t>(room - 2);
     }
     for (std::size_t i = 0; i < shown; ++i) {
         std::string line = StateLine(jobs_[i]);
@@ -235,6 +298,7 @@ void JobsView::Draw() {
         }
         PutLine(more);
     }
+    if (station_) PutLine(CountLine());
     // What a taller block, or one wrapped by a narrower terminal, left below.
     Put("\033[J");
     drawn_ = true;
@@ -312,7 +376,21 @@ int JobsView::Finish() {
             Put(ShownText(job.port, false) + ": " + ShownText(ResultText(job), false) + "\n");
         }
     }
-    Put(ShownText(TotalLine(jobs_), false) + "\n");
+    Put(ShownText(station_ ? CountLine() : TotalLine(jobs_), false) + "\n");
+    const int status = station_ ? (failed_ == 0 ? kExitDone : worstStatus_) : WorstStatus(jobs_);
+    if (mode_ == Mode::kJson) {
+        const auto flashed =
+            station_ ? flashed_ : std::count_if(jobs_.begin(), jobs_.end(), Flashed);
+        const auto failed = station_ ? failed_ : static_cast<std::int64_t>(jobs_.size()) - flashed;
+        platform::WriteText(out_, JsonObject()
+                                          .Add("event", "totals")
+                                          .Add("flashed", std::int64_t{flashed})
+                                          .Add("failed", std::int64_t{failed})
+                                          .Add("exit_status", status)
+                                          .Text() +
+                                      "\n");
+        std::fflush(out_);
+    }
     // Ctrl-C must not leave the person guessing what became of the devices.
     if (std::any_of(jobs_.begin(), jobs_.end(), [](const JobState& job) {
             return job.result && job.result->outcome == "interrupted";
@@ -321,7 +399,7 @@ int JobsView::Finish() {
             "written; run the upload again for it.\n");
     }
     Flush();
-    return WorstStatus(jobs_);
+    return status;
 }
 
 }  // namespace velstro::cli

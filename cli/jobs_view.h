@@ -34,6 +34,10 @@ namespace velstro::cli {
 // cleared to its end), never by clearing the screen, which a terminal such as
 // tmux keeps in its history each time; a block taller than the screen shows
 // as many ports as fit and how many more there are.
+// A station (--watch) starts with no port: each port gets its row as its
+// adapter is first plugged in, and a new job on it takes the row over; the
+// count of jobs flashed and failed stays under the rows, and ends the
+// output.
 // Thread contract: one thread.
 class JobsView {
   public:
@@ -43,6 +47,15 @@ class JobsView {
     // columns, rows: the terminal's width now and its height, 0 when unknown.
     JobsView(std::FILE* err, std::FILE* out, Mode mode, const std::vector<std::string>& ports,
              int columns, std::function<int()> rows = TerminalRows);
+
+    // From now on a station's view (see above); before anything is shown.
+    void KeepCounts();
+    // A station's row for the port: the row it has, or a new one.
+    std::size_t Row(const std::string& port);
+    // A new job on the row's port: the row shows it from its start.
+    void Restart(std::size_t index);
+    // A line of the station's own, such as an adapter that came or went.
+    void Note(const std::string& text);
 
     // One event of the job on ports[index]; nothing after its result.
     void Apply(std::size_t index, const JobEvent& event);
@@ -58,9 +71,14 @@ class JobsView {
     int Finish();
 
     const std::vector<JobState>& Jobs() const { return jobs_; }
+    // A station's jobs that ended so far.
+    int FlashedCount() const { return flashed_; }
+    int FailedCount() const { return failed_; }
 
   private:
-    bool Many() const { return jobs_.size() > 1; }
+    bool Many() const { return station_ || jobs_.size() > 1; }
+    void Count(const JobState& job);
+    std::string CountLine() const;
     bool Redrawn() const { return (mode_ == Mode::kTerminal || mode_ == Mode::kLine) && !closed_; }
     void Put(const std::string& text);
     void Flush();
@@ -90,6 +108,10 @@ class JobsView {
     // A lone job's line is final: what comes goes below it.
     bool closed_ = false;
     Clock::time_point lastDraw_{};
+    bool station_ = false;
+    int flashed_ = 0;
+    int failed_ = 0;
+    int worstStatus_ = 0;  // of a station's jobs that failed
 };
 
 // The view's mode for the options and standard error: the trace (-v) on

@@ -13,6 +13,7 @@
 #include "cli/log_file_check.h"
 #include "cli/many_ports.h"
 #include "cli/port_list_view.h"
+#include "cli/station.h"
 #include "cli/terminal_text.h"
 #include "platform/console_text.h"
 #include "platform/process_start.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
         }
         return WriteOutput(program, text);
     }
+    if (parsed.options.watch) return RunStation(parsed.options, program);
     if (parsed.options.ports.size() > 1) return RunOnManyPorts(parsed.options, program);
     return RunUploadJob(parsed.options);
 }

@@ -1,26 +1,13 @@
 #include "cli/many_ports.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
-#include <utility>
 
-#include "cli/cli_job.h"
 #include "cli/console.h"
-#include "cli/job_event.h"
+#include "cli/job_lanes.h"
 #include "cli/jobs_view.h"
 #include "cli/terminal_text.h"
-#include "engine/messages.h"
-#include "loadfile/load_image.h"
-#include "platform/child_process.h"
 #include "platform/end_signals.h"
-#include "platform/open_failure_text.h"
 #include "platform/port_names.h"
 
 namespace velstro::cli {
@@ -47,107 +34,6 @@ std::string FileNamePart(const std::string& port) {
     }
     return name.empty() ? "port" : name;
 }
-
-std::vector<std::string> JobArguments(const CliOptions& options, std::size_t index,
-                                      const std::vector<std::string>& logPaths) {
-    // --watch-input: this program's end, or its closing of the job's input,
-    // ends the job on every system (see StdinWatch).
-    std::vector<std::string> args = {"velstro-cli",        "--json",  "--watch-input", "--port",
-                                     options.ports[index], "--image", options.image};
-    if (!options.loader.empty()) args.insert(args.end(), {"--loader", options.loader});
-    if (options.imageFormat != loadfile::Format::kAuto) {
-        args.insert(args.end(),
-                    {"--format", std::string(loadfile::FormatName(options.imageFormat))});
-    }
-    if (options.timeoutSeconds > 0) {
-        args.insert(args.end(), {"--timeout", ShortNumber(options.timeoutSeconds)});
-    }
-    if (!options.logPath.empty()) {
-        args.insert(args.end(), {"--log", logPaths[index]});
-    }
-    return args;
-}
-
-// Lines from the jobs' outputs, read by one thread per job and taken by the
-// main thread; `end` marks the end of a job's output.
-class JobLines {
-  public:
-    struct Line {
-        std::size_t index;
-        std::string text;
-        bool end;
-    };
-
-    explicit JobLines(platform::EndSignals& signals) : signals_(signals) {}
-
-    void Put(Line line) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(std::move(line));
-        }
-        signals_.Wake();
-    }
-
-    std::deque<Line> Take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::exchange(lines_, {});
-    }
-
-  private:
-    platform::EndSignals& signals_;
-    std::mutex mutex_;
-    std::deque<Line> lines_;
-};
-
-void ReadJob(platform::ChildProcess& child, std::size_t index, JobLines& lines) {
-    std::string pending;
-    char buffer[4096];
-    for (;;) {
-        long n = child.ReadOutput(buffer, sizeof buffer);
-        if (n <= 0) break;
-        pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t newline;
-        while ((newline = pending.find('\n')) != std::string::npos) {
-            std::string text = pending.substr(0, newline);
-            if (!text.empty() && text.back() == '\r') text.pop_back();
-            lines.Put({index, std::move(text), false});
-            pending.erase(0, newline + 1);
-        }
-    }
-    if (!pending.empty()) lines.Put({index, std::move(pending), false});
-    lines.Put({index, {}, true});
-}
-
-// What a job tells when its port is this program's own terminal.
-void RefuseOwnTerminal(JobsView& view, std::size_t index, const std::string& path) {
-    platform::OpenResult refused;
-    refused.failure = platform::OpenFailure::kOwnTerminal;
-    refused.path = path;
-    const std::string reason = platform::DescribeOpenFailure(refused);
-    view.Apply(index, JobEvent{.kind = JobEvent::Kind::kMessage,
-                               .text = engine::text::kPortOpenError,
-                               .detail = reason,
-                               .error = true});
-    JobEvent result{.kind = JobEvent::Kind::kResult};
-    result.result =
-        JobResult{.exitStatus = kExitPortError, .outcome = "port-error", .reason = reason};
-    view.Apply(index, result);
-}
-
-// A job that ended, or never started, without telling its result: nothing
-// when it told one.
-void EndWithout(JobsView& view, std::size_t index, const JobResult& result) {
-    if (view.Jobs()[index].result) return;
-    JobEvent e{.kind = JobEvent::Kind::kResult};
-    e.result = result;
-    view.Apply(index, e);
-    view.Failure(result.reason, index);
-}
-
-struct Lane {
-    std::unique_ptr<platform::ChildProcess> child;
-    std::thread reader;
-};
 
 }  // namespace
 
@@ -193,65 +79,22 @@ int RunOnManyPorts(const CliOptions& options, const std::string& program) {
     platform::EndSignals signals;
     JobsView view(stderr, stdout, ViewMode(options.quiet, options.json, options.verbose),
                   options.ports, TerminalColumns());
-    JobLines lines(signals);
-    const std::string self = platform::OwnExecutable();
+    JobLanes lanes(signals, program);
 
     const std::vector<std::string> logPaths = options.logPath.empty()
                                                   ? std::vector<std::string>(options.ports.size())
                                                   : PortLogPaths(options.logPath, options.ports);
-    std::vector<Lane> lanes(options.ports.size());
-    std::size_t running = 0;
-    for (std::size_t i = 0; i < lanes.size(); ++i) {
-        // A job has no terminal of its own (its output is ours to read), so
-        // it cannot tell this program's terminal from a device: that one is
-        // refused here, as a job of its own refuses it.
-        const platform::PortLook look = platform::LookAtPort(options.ports[i]);
-        if (look.ownTerminal) {
-            RefuseOwnTerminal(view, i, look.path);
-            continue;
-        }
-        std::string error = "cannot tell where " + program + " is";
-        if (!self.empty()) {
-            lanes[i].child =
-                platform::ChildProcess::Start(self, JobArguments(options, i, logPaths), error);
-        }
-        if (!lanes[i].child) {
-            EndWithout(view, i, JobResult{.reason = "Cannot start the job: " + error});
-            continue;
-        }
-        try {
-            lanes[i].reader = std::thread(ReadJob, std::ref(*lanes[i].child), i, std::ref(lines));
-            ++running;
-        } catch (const std::system_error&) {
-            // Without a reader its output would fill the pipe: end it.
-            lanes[i].child->RequestEnd(SIGTERM);
-            EndWithout(view, i, ProcessResult(lanes[i].child->Wait()));
-            lanes[i].child.reset();
-        }
+    for (std::size_t i = 0; i < options.ports.size(); ++i) {
+        lanes.Start(view, i, JobArguments(options, options.ports[i], logPaths[i]));
     }
 
     int endSignal = 0;
-    while (running > 0) {
+    while (lanes.Running() > 0) {
         int signal = signals.Wait(kRefreshMs);
         if (signal != 0 && endSignal == 0) endSignal = signal;
         // Passed on at each request: a job that missed the first still ends.
-        if (signal != 0) {
-            for (Lane& lane : lanes) {
-                if (lane.child) lane.child->RequestEnd(signal);
-            }
-        }
-        for (JobLines::Line& line : lines.Take()) {
-            Lane& lane = lanes[line.index];
-            if (!line.end) {
-                // A line that is no event of the job says nothing.
-                if (auto event = ParseJobEvent(line.text)) view.Apply(line.index, *event);
-                continue;
-            }
-            lane.reader.join();
-            EndWithout(view, line.index, ProcessResult(lane.child->Wait()));
-            lane.child.reset();
-            --running;
-        }
+        if (signal != 0) lanes.RequestEnd(signal);
+        lanes.Pump(view);
         view.Refresh(JobsView::Clock::now(), TerminalColumns());
     }
     int status = view.Finish();

@@ -91,7 +91,10 @@ case_ "velstro-cli --format " bin srec ihex
 case_ "velstro-cli --format=s" srec '!bin'
 case_ "velstro-cli --po" --port= '!--image='
 case_ "velstro-cli --" --port= --image= --loader= --format= --log= --timeout= --json \
-    --list-ports --help --version '!--watch-input' '!--as'
+    --list-ports --watch --watch-present --help --version '!--watch-input' '!--watch-events' \
+    '!--as'
+case_ "velstro-cli --watch /dev/serial/" "$by_id"
+case_ "velstro-cli /dev/serial/" '!'"$by_id"
 case_ "velstro-cli --port COM1 --image app." app.bin app.hex
 case_ "velstro-cli -i app." app.bin app.hex
 case_ "velstro-cli --image=app." app.bin app.hex

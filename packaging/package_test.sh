@@ -2,8 +2,9 @@
 # Builds the Debian packages from a build folder and checks them as a
 # distribution's reviewer and a user would meet them, without installing
 # anything on this machine: each package's files and dependencies (the
-# command line needs only the C and C++ run-times and the database clients,
-# the desktop program adds GTK), hardened programs, lintian's verdict when lintian is installed, and a
+# command line needs only the C and C++ run-times, the database clients and
+# libudev, the desktop program adds GTK), hardened programs, lintian's
+# verdict when lintian is installed, and a
 # whole upload by the unpacked velstro-cli to the unpacked velstro-devsim.
 #   package_test.sh BUILD_DIR gui|nogui
 # Exit status 77 (skipped) when the packaging tools are missing.
@@ -109,11 +110,12 @@ for p in "${packages[@]}"; do
     [[ "$maintainer" != *localhost* ]] || fail "$p: the maintainer's address is on localhost: $maintainer"
 done
 # The command line: the C and C++ run-times, and the SQLite and PostgreSQL
-# client libraries its records go through, and nothing else.
+# client libraries its records go through, libudev for the station's device
+# events, and nothing else.
 for dep in $(depends_of velstro-cli); do
     case $dep in
-        libc6 | libstdc++6 | libgcc-s1 | libsqlite3-0 | libpq5) ;;
-        *) fail "velstro-cli: expected only the C and C++ run-times and the database clients among the dependencies, got $dep in: $(dpkg-deb --field "$(deb velstro-cli)" Depends)" ;;
+        libc6 | libstdc++6 | libgcc-s1 | libsqlite3-0 | libpq5 | libudev1) ;;
+        *) fail "velstro-cli: expected only the C and C++ run-times, the database clients and libudev among the dependencies, got $dep in: $(dpkg-deb --field "$(deb velstro-cli)" Depends)" ;;
     esac
 done
 for lib in libc6 libstdc++6 libsqlite3-0 libpq5; do

@@ -24,6 +24,9 @@ class EndSignals {
     // Waits up to timeoutMs (0: only looks) for one request; returns its
     // signal number, or 0 when none came.
     int Wait(int timeoutMs);
+    // The same, ending as well when alsoFd (POSIX; -1 for none) turns
+    // readable, for a loop that waits on one more source of events.
+    int Wait(int timeoutMs, int alsoFd);
 
     // POSIX: a descriptor that is readable while a request is pending, for
     // a main loop that waits on other things too; -1 on Windows.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
-    libgtk-3-dev fonts-ipafont-gothic
+    libgtk-3-dev fonts-ipafont-gothic libudev-dev
     xvfb xdotool x11-utils imagemagick openbox wmctrl
     clang libclang-rt-14-dev
     valgrind cppcheck clang-tidy clang-format

@@ -51,8 +51,14 @@ EndSignals::~EndSignals() {
 }
 
 int EndSignals::Wait(int timeoutMs) {
-    pollfd p[2] = {{state_->fd.get(), POLLIN, 0}, {state_->wake.Descriptor(), POLLIN, 0}};
-    int ready = ::poll(p, 2, timeoutMs);
+    return Wait(timeoutMs, -1);
+}
+
+int EndSignals::Wait(int timeoutMs, int alsoFd) {
+    // poll passes over a negative descriptor.
+    pollfd p[3] = {
+        {state_->fd.get(), POLLIN, 0}, {state_->wake.Descriptor(), POLLIN, 0}, {alsoFd, POLLIN, 0}};
+    int ready = ::poll(p, 3, timeoutMs);
     if (ready <= 0) return 0;
     if (p[1].revents != 0) {
         state_->wake.Drain();

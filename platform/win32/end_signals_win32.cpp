@@ -57,6 +57,10 @@ EndSignals::~EndSignals() {
     (void)::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
+int EndSignals::Wait(int timeoutMs, int /*alsoFd*/) {
+    return Wait(timeoutMs);
+}
+
 int EndSignals::Wait(int timeoutMs) {
     if (::WaitForSingleObject(RequestEvent(), static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
         return 0;

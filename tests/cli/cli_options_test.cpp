@@ -210,6 +210,53 @@ TEST(CliOptions, OptionMistakesAreNamedAsTyped) {
     }
 }
 
+// A station takes its patterns as operands and no port of its own, not even
+// the environment's.
+TEST(CliOptions, WatchTakesPatternsAndRefusesWhatItCannotDo) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;
+        std::vector<std::string> patterns;
+        bool present;
+    } cases[] = {
+        {{"--watch", "-i", "a.bin"}, "", {}, false},
+        {{"--watch", "/dev/serial/by-id/usb-FTDI_*", "/dev/ttyACM*", "-i", "a.bin",
+          "--watch-present", "--timeout=5", "--json"},
+         "",
+         {"/dev/serial/by-id/usb-FTDI_*", "/dev/ttyACM*"},
+         true},
+        {{"--watch"}, "--image is required", {}, false},
+        {{"--watch", "-p", "COM1", "-i", "a.bin"},
+         "--watch finds the ports itself; choose them by PATTERN, not --port",
+         {},
+         false},
+        {{"--watch", "-i", "a.bin", "--log", "t.txt"},
+         "--watch keeps no trace: --log and -v are for jobs on given ports",
+         {},
+         false},
+        {{"--watch", "", "-i", "a.bin"}, "--watch needs a PATTERN that is not empty", {}, false},
+        {{"--watch", "-i", "a.bin", "--timeout=0"},
+         "--timeout needs a number of seconds from 1 to 86400, not '0'",
+         {},
+         false},
+        {{"-p", "COM1", "-i", "a.bin", "--watch-present"},
+         "--watch-present and --watch-events go with --watch",
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        auto r = Parse(c.args, "/dev/ttyUSB9");
+        std::string line;
+        for (const char* a : c.args) line += std::string("'") + a + "' ";
+        EXPECT_EQ(r.error, c.error) << line;
+        if (!c.error.empty()) continue;
+        EXPECT_TRUE(r.options.watch) << line;
+        EXPECT_EQ(r.options.watchPatterns, c.patterns) << line;
+        EXPECT_EQ(r.options.watchPresent, c.present) << line;
+        EXPECT_TRUE(r.options.ports.empty()) << line;
+    }
+}
+
 TEST(CliOptions, HelpIsAskedInEveryFormAndFitsTheTerminal) {
     for (std::vector<const char*> args :
          {std::vector<const char*>{"--help"}, {"-h"}, {"-qh"}, {"--help", "extra"}}) {

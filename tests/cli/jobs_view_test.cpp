@@ -167,6 +167,7 @@ TEST(JobsView, EveryJsonLineCarriesItsPortWhenThereAreSeveral) {
         (R"({"port":"COM\"3\\","event":"result","t":0.000,"exit_status":139,"outcome":"failed",)"
          R"j("reason":"the job ended without a result (exit status 139)"})j"),
         R"({"port":"/dev/ttyUSB0","event":"result","t":0.000,"exit_status":0,"outcome":"done"})",
+        R"({"event":"totals","flashed":1,"failed":1,"exit_status":139})",
     };
     EXPECT_EQ(written.OutLines(), expected);
     for (const std::string& line : written.OutLines()) {
@@ -179,6 +180,110 @@ TEST(JobsView, EveryJsonLineCarriesItsPortWhenThereAreSeveral) {
     EXPECT_EQ(alone.OutLines(),
               std::vector<std::string>{
                   R"({"event":"phase","t":0.000,"phase":2,"text":"Connecting..."})"});
+}
+
+JobEvent Result(int exitStatus, const char* outcome) {
+    JobEvent e{.kind = JobEvent::Kind::kResult};
+    e.result = {.exitStatus = exitStatus, .outcome = outcome};
+    return e;
+}
+
+// A station's rows come as adapters are plugged in, a port plugged in again
+// starts its row afresh, and the count of the jobs ended (not of the rows)
+// decides the status.
+TEST(StationView, RowsComeWithTheirPortsAndTheCountKeepsEveryJob) {
+    struct Job {
+        const char* port;
+        JobEvent end;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Job> jobs;
+        std::vector<std::string> errLines;
+        std::string totals;
+        int status;
+    };
+    const JobEvent lost{
+        .kind = JobEvent::Kind::kMessage, .text = "[E-91]  Port connection lost !", .error = true};
+    const std::vector<Case> cases = {
+        {"nothing plugged in",
+         {},
+         {"flashed 0, failed 0"},
+         R"("flashed":0,"failed":0,"exit_status":0)",
+         0},
+        {"one port, two boards one after the other",
+         {{"/dev/ttyUSB0", Result(0, "done")}, {"/dev/ttyUSB0", Result(0, "done")}},
+         {"/dev/ttyUSB0: flashed (flashed 1, failed 0)",
+          "/dev/ttyUSB0: flashed (flashed 2, failed 0)", "/dev/ttyUSB0: flashed",
+          "flashed 2, failed 0"},
+         R"("flashed":2,"failed":0,"exit_status":0)",
+         0},
+        {"a board pulled mid-job, then the next flashed on the same port",
+         {{"/dev/ttyUSB0", lost}, {"/dev/ttyUSB0", Result(0, "done")}},
+         {"/dev/ttyUSB0: [E-91]  Port connection lost !",
+          "/dev/ttyUSB0: [E-91]  Port connection lost ! (flashed 0, failed 1)",
+          "/dev/ttyUSB0: flashed (flashed 1, failed 1)", "/dev/ttyUSB0: flashed",
+          "flashed 1, failed 1"},
+         R"("flashed":1,"failed":1,"exit_status":3)",
+         3},
+        {"a second port, cancelled",
+         {{"/dev/ttyUSB0", Result(0, "done")}, {"/dev/ttyUSB1", Result(130, "interrupted")}},
+         {"/dev/ttyUSB0: flashed (flashed 1, failed 0)",
+          "/dev/ttyUSB1: interrupted (flashed 1, failed 1)", "/dev/ttyUSB0: flashed",
+          "/dev/ttyUSB1: interrupted", "flashed 1, failed 1",
+          "Cancelled: a device that was not flashed may have its flash erased or half written; "
+          "run the upload again for it."},
+         R"("flashed":1,"failed":1,"exit_status":130)",
+         130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const JobsView::Mode mode : {JobsView::Mode::kPlain, JobsView::Mode::kJson}) {
+            Written written;
+            JobsView view(written.err(), written.out(), mode, {}, 0);
+            view.KeepCounts();
+            for (const Job& job : c.jobs) {
+                const std::size_t row = view.Row(job.port);
+                view.Restart(row);
+                view.Apply(row, Phase(2, "Connecting..."));
+                view.Apply(row, job.end);
+                if (!view.Jobs()[row].result) view.Apply(row, Result(3, "failed"));
+            }
+            EXPECT_EQ(view.Finish(), c.status);
+            if (mode == JobsView::Mode::kPlain) {
+                auto lines = written.ErrLines();
+                // The plain phase lines are the lone job's: not this test's.
+                std::erase_if(lines, [](const std::string& l) {
+                    return l.find("Connecting") != std::string::npos;
+                });
+                EXPECT_EQ(lines, c.errLines);
+            } else {
+                const auto out = written.OutLines();
+                ASSERT_FALSE(out.empty());
+                EXPECT_EQ(out.back(), R"({"event":"totals",)" + c.totals + "}");
+            }
+        }
+    }
+}
+
+// On a terminal the count stays under the rows at every redraw.
+TEST(StationView, TheCountStaysOnTheTerminal) {
+    Written written;
+    JobsView view(written.err(), written.out(), JobsView::Mode::kTerminal, {}, 80,
+                  [] { return 4; });
+    view.KeepCounts();
+    for (const char* port : {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3"}) {
+        const std::size_t row = view.Row(port);
+        view.Apply(row, Result(0, "done"));
+        view.Note(std::string(port) + " plugged in");
+    }
+    std::fflush(written.err());
+    const auto lines = written.ErrLines();
+    ASSERT_FALSE(lines.empty());
+    // The last block: as many rows as fit, then the count.
+    EXPECT_NE(lines.back().find("flashed 4, failed 0"), std::string::npos) << lines.back();
+    EXPECT_NE(lines[lines.size() - 2].find("more ports"), std::string::npos)
+        << lines[lines.size() - 2];
 }
 
 }  // namespace

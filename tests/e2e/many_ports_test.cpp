@@ -83,6 +83,11 @@ TEST_F(ManyPorts, EveryDeviceGetsTheImageAndEveryJsonLineNamesItsPort) {
     for (const std::string& line : Lines(cli.out())) {
         auto o = velstro::cli::ParseFlatJson(line);
         ASSERT_TRUE(o) << "expected JSON, got: " << line;
+        // The totals end the output, about no port.
+        if (velstro::test::Text(*o, "event") == "totals") {
+            EXPECT_EQ(line, R"({"event":"totals","flashed":3,"failed":0,"exit_status":0})");
+            continue;
+        }
         std::string port = velstro::test::Text(*o, "port");
         EXPECT_NE(std::find(ports.begin(), ports.end(), port), ports.end())
             << "expected one of the ports in: " << line;

@@ -146,6 +146,25 @@ bool ChildProcess::WaitForStderr(const std::string& text, std::chrono::milliseco
     return true;
 }
 
+bool ChildProcess::WaitForStdout(const std::string& text, std::size_t times,
+                                 std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto count = [&] {
+        std::size_t found = 0;
+        for (std::size_t at = out_.find(text); at != std::string::npos;
+             at = out_.find(text, at + text.size())) {
+            ++found;
+        }
+        return found;
+    };
+    while (count() < times) {
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0 || (outFd_ < 0 && errFd_ < 0)) return false;
+        Pump(left, false);
+    }
+    return true;
+}
+
 void ChildProcess::CloseStdout() {
     if (outFd_ >= 0) ::close(outFd_);
     outFd_ = -1;

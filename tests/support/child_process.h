@@ -42,6 +42,10 @@ class ChildProcess {
     bool WaitForStdoutLine(std::string& line, std::chrono::milliseconds timeout);
     // Reads its output until standard error holds text (true) or the timeout.
     bool WaitForStderr(const std::string& text, std::chrono::milliseconds timeout);
+    // Reads its output until standard output holds text that many times
+    // (true) or the timeout passes.
+    bool WaitForStdout(const std::string& text, std::size_t times,
+                       std::chrono::milliseconds timeout);
 
     void Signal(int sig);
 
