@@ -36,6 +36,9 @@ enum Option : std::size_t {
     kHelp,
     kVersion,
     kWatchInput,
+    kCheck,
+    kRecord,
+    kRecordOptional,
     kOptionCount
 };
 
@@ -55,6 +58,9 @@ constexpr std::array<cmdline::OptionSpec, kOptionCount> kOptions = {{
     {'h', "help", ""},
     {'V', "version", ""},
     {0, "watch-input", ""},
+    {0, "check", ""},
+    {0, "record", "a database: a file name or a postgresql:// address"},
+    {0, "record-optional", ""},
 }};
 
 }  // namespace
@@ -121,6 +127,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
             case kWatchInput:
                 o.watchInput = true;
                 break;
+            case kCheck:
+                o.check = true;
+                break;
+            case kRecord:
+                o.recordTarget = given.value;
+                break;
+            case kRecordOptional:
+                o.recordOptional = true;
+                break;
             default:
                 break;
         }
@@ -165,6 +180,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
         }
         o.imageFormat = *imageFormat;
     }
+    if (o.recordOptional && o.recordTarget.empty()) {
+        result.error = "--record-optional goes with --record DB";
+        return result;
+    }
+    if (o.check) {
+        // Nothing of a port or a record: the files alone.
+        if (o.image.empty()) result.error = "--image is required";
+        return result;
+    }
     if (o.port.empty()) {
         result.error = "--port is required";
     } else if (o.image.empty()) {
@@ -177,7 +201,8 @@ std::string UsageText(const std::string& program) {
     using cmdline::HelpEntry;
     using cmdline::HelpParagraph;
     return "Usage: " + program + " --port=PORT --image=IMAGE [OPTION]...\n" + "  or:  " + program +
-           " --list-ports [--json]\n" +
+           " --list-ports [--json]\n" + "  or:  " + program +
+           " --check --image=IMAGE [--loader=LOADER] [--json]\n" +
            HelpParagraph(
                "Write the first 262,144 bytes of IMAGE into the flash ROM of the device on PORT: "
                "the device's boot program takes the loader, the loader erases the flash and takes "
@@ -206,6 +231,18 @@ std::string UsageText(const std::string& program) {
            HelpEntry("    --timeout=SECONDS",
                      "end the job when the device sends nothing for SECONDS (1 to 86400) in any "
                      "wait (default: wait as long as the device takes)") +
+           HelpEntry("    --record=DB",
+                     "append one row for each job to DB when it ends (a SQLite file, or a "
+                     "postgresql:// address): times, host, port and adapter, the files' names "
+                     "and SHA-256, outcome, message and the phases' durations; a DB that cannot "
+                     "be reached ends the job before its port is opened") +
+           HelpEntry("    --record-optional",
+                     "with --record: a DB that cannot be reached or written costs the job only "
+                     "its row, with a warning") +
+           HelpEntry("    --check",
+                     "read IMAGE and LOADER as a job would and open no port: print the image's "
+                     "size, format, address ranges and filled bytes, the CRC-32 and SHA-256 of "
+                     "the 262,144 bytes, the loader's size and SHA-256") +
            HelpEntry("    --list-ports", ListPortsHelp()) +
            HelpEntry(HelpTag(), "show this text and end") +
            HelpEntry("-V, --version", "show the version and end") + "\n" +

@@ -65,6 +65,8 @@ std::vector<std::string> JobArguments(const CliOptions& options, std::size_t ind
     if (!options.logPath.empty()) {
         args.insert(args.end(), {"--log", logPaths[index]});
     }
+    if (!options.recordTarget.empty()) args.insert(args.end(), {"--record", options.recordTarget});
+    if (options.recordOptional) args.push_back("--record-optional");
     return args;
 }
 
