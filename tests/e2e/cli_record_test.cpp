@@ -23,8 +23,12 @@ using velstro::records::RecordStore;
 // Keeps the rows the job appends, for the job run in this process.
 class FakeStore final : public RecordStore {
   public:
-    explicit FakeStore(std::vector<JobRecord>& rows) : rows_(rows) {}
-    bool Append(JobRecord& record, std::string&) override {
+    FakeStore(std::vector<JobRecord>& rows, bool refuses) : rows_(rows), refuses_(refuses) {}
+    bool Append(JobRecord& record, std::string& error) override {
+        if (refuses_) {
+            error = "disk I/O error";
+            return false;
+        }
         rows_.push_back(record);
         return true;
     }
@@ -32,6 +36,7 @@ class FakeStore final : public RecordStore {
 
   private:
     std::vector<JobRecord>& rows_;
+    bool refuses_;
 };
 
 // A folder that cannot be made: no store can be created in it.
@@ -40,7 +45,7 @@ const std::string kUnreachable = "/nonexistent-velstro-folder/jobs.db";
 class CliRecord : public velstro::test::CliFixture {
   protected:
     // The job run in this process, its rows going to the fake store.
-    int RunRecorded(const std::string& onPort) {
+    int RunRecorded(const std::string& onPort, bool optional = false) {
         velstro::cli::CliOptions options;
         options.port = onPort;
         options.ports = {onPort};
@@ -48,12 +53,14 @@ class CliRecord : public velstro::test::CliFixture {
         options.loader = loaderPath;
         options.quiet = true;
         options.recordTarget = "fake";
+        options.recordOptional = optional;
         return velstro::cli::RunUploadJob(options, [this](const std::string&, std::string&) {
-            return std::make_unique<FakeStore>(rows);
+            return std::make_unique<FakeStore>(rows, refuses);
         });
     }
 
     std::vector<JobRecord> rows;
+    bool refuses = false;
 };
 
 TEST_F(CliRecord, CompletedJobsRowHoldsWhatWasSentAndEachPhasesDuration) {
@@ -89,6 +96,22 @@ TEST_F(CliRecord, PortErrorsRowTellsOutcomeAndMessage) {
     EXPECT_EQ(rows[0].imageSha256, velstro::loadfile::Sha256Hex(ExpectedFlash()))
         << "the files were read before the port";
     EXPECT_FALSE(rows[0].connectSeconds.has_value());
+}
+
+// A flashed board whose row is lost stops the line, unless --record-optional.
+TEST_F(CliRecord, RowThatCannotBeWrittenFailsTheJobUnlessOptional) {
+    refuses = true;
+    StartDevice();
+    EXPECT_EQ(RunRecorded(port), 3);
+    EXPECT_TRUE(EndedJob().completed()) << "the device was flashed all the same";
+    EXPECT_EQ(RunRecorded(port, true), 0);
+}
+
+TEST_F(CliRecord, RecordFileThatIsAnInputIsRefusedBeforeAnythingOpens) {
+    StartDevice();
+    EXPECT_EQ(RunCli(Job({"--record", imagePath})), 2) << err;
+    EXPECT_NE(err.find("is the image"), std::string::npos) << err;
+    EXPECT_EQ(device->currentJob().bytesReceived, 0u);
 }
 
 TEST_F(CliRecord, UnreachableStoreEndsTheJobBeforeItsPort) {
