@@ -255,7 +255,8 @@ std::string UsageText(const std::string& program) {
            "\nExit status:\n" + HelpEntry("0", "the upload completed", 7) +
            HelpEntry("1", "the port cannot be opened", 7) + HelpEntry("2", "a usage error", 7) +
            HelpEntry("3",
-                     "the upload failed or timed out, or this program's output could not be "
+                     "the upload failed or timed out, a file was refused (--check too), the job "
+                     "could not be recorded (--record), or this program's output could not be "
                      "written",
                      7) +
            EndRequestExitHelp() +
