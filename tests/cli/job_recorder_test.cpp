@@ -41,9 +41,7 @@ class FakeStore final : public records::RecordStore {
 
 class Recorder : public ::testing::Test {
   protected:
-    JobRecorder Make() {
-        return JobRecorder(std::make_unique<FakeStore>(shared), request, start);
-    }
+    JobRecorder Make() { return JobRecorder(std::make_unique<FakeStore>(shared), request, start); }
     engine::JobFiles Files() const {
         engine::JobFiles files;
         files.loader = std::vector<std::uint8_t>(4002, 0x5A);
@@ -144,9 +142,9 @@ TEST(ShownRecordTarget, NeverShowsAPassword) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShownRecordTarget(c.target), c.shown) << c.target;
-        EXPECT_EQ(UnreachableStoreText(ShownRecordTarget(c.target), "refused", false)
-                      .find("s3cret"),
-                  std::string::npos);
+        EXPECT_EQ(
+            UnreachableStoreText(ShownRecordTarget(c.target), "refused", false).find("s3cret"),
+            std::string::npos);
     }
 }
 
