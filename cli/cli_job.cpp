@@ -56,8 +56,9 @@ std::pair<std::string, std::string> SplitMessage(const std::string& text) {
 // thread the signals, the silence checks and everything shown.
 class CliJob {
   public:
-    explicit CliJob(const CliOptions& options)
+    CliJob(const CliOptions& options, const StoreOpener& openStore)
         : options_(options),
+          openStore_(openStore),
           start_(Clock::now()),
           view_(stderr, stdout, ViewMode(options.quiet, options.json, options.verbose),
                 {options.port}, TerminalColumns()),
@@ -88,6 +89,8 @@ class CliJob {
         // person names another.
         engine::JobRequest request{options_.loader.empty() ? kDefaultLoader : options_.loader,
                                    options_.image, options_.port, options_.imageFormat};
+        // Before the port: a station must not flash a board it cannot record.
+        if (!options_.recordTarget.empty() && !OpenRecord(request)) return kExitFailed;
         if (trace_) {
             trace_->Note(std::string("velstro-cli ") + VELSTRO_VERSION_TEXT + ": port " +
                          ShownText(options_.port, false) + ", loader " +
@@ -142,7 +145,11 @@ class CliJob {
         while (!workerGone.load()) std::this_thread::yield();
         Show();
         view_.Finish();
-        if (signal_ != 0) view_.Failure(CancelText());
+        if (signal_ != 0) {
+            view_.Failure(CancelText());
+            if (recorder_) recorder_->Message(CancelText(), {});
+        }
+        if (recorder_) recorder_->Files(job->Files());
         int status = Result();
         if (trace_) {
             trace_->Note("end: exit status " + std::to_string(status));
@@ -186,6 +193,8 @@ class CliJob {
         if (trace_) FlushTrace();
         for (JobWatch::Event& e : watch_->TakeEvents()) {
             const double t = Seconds(e.when);
+            if (recorder_ && e.kind == JobWatch::Event::Kind::kPhase)
+                recorder_->Phase(e.phase, e.when);
             if (e.kind == JobWatch::Event::Kind::kPhase) {
                 if (const char* text = PhaseText(e.phase); text != nullptr) {
                     view_.Apply(
@@ -199,6 +208,7 @@ class CliJob {
                 // Its second line, when there is one, says why ("Port Open
                 // Error" included: the engine adds the port's reason).
                 auto [text, detail] = SplitMessage(e.text);
+                if (recorder_) recorder_->Message(text, detail);
                 view_.Apply(0, JobEvent{.kind = Kind::kMessage,
                                         .t = t,
                                         .text = text,
@@ -236,6 +246,7 @@ class CliJob {
             std::string text = "No answer from the device for " +
                                ShortNumber(options_.timeoutSeconds) + " s while " +
                                PhaseName(phase) + ": the job was stopped (--timeout).";
+            if (recorder_) recorder_->Message(text, {});
             view_.Apply(0, JobEvent{.kind = Kind::kMessage,
                                     .t = Seconds(Clock::now()),
                                     .text = text,
@@ -260,17 +271,59 @@ class CliJob {
 
     std::string CancelText() const { return cli::CancelText(view_.Jobs().front(), signal_); }
 
+    // The store, opened before anything of the job; false when the job must
+    // not run without it.
+    bool OpenRecord(const engine::JobRequest& request) {
+        std::string error;
+        std::unique_ptr<records::RecordStore> store = openStore_(options_.recordTarget, error);
+        if (store) {
+            recorder_.emplace(std::move(store), request, start_);
+            return true;
+        }
+        const std::string text = UnreachableStoreText(ShownRecordTarget(options_.recordTarget),
+                                                      error, options_.recordOptional);
+        if (options_.recordOptional) {
+            view_.Apply(0,
+                        JobEvent{.kind = Kind::kWarning, .t = Seconds(Clock::now()), .text = text});
+            return true;
+        }
+        view_.Message(ShownText(text, false));
+        if (json_) json_->Result(kExitFailed, "failed", text);
+        return false;
+    }
+
+    // Writes the job's row before its result is told. A row that cannot be
+    // written is said; without --record-optional a flashed device's job
+    // then does not end with 0, so a line stops for the board it lost.
+    void Record(JobResult& result) {
+        std::string error;
+        if (recorder_->Finish(result, error)) return;
+        const bool flashed = result.exitStatus == kExitDone;
+        std::string text = "Cannot write the job's record to " +
+                           ShownRecordTarget(options_.recordTarget) + ": " + error;
+        if (flashed) text += "; the device WAS flashed";
+        view_.Apply(0, JobEvent{.kind = Kind::kWarning, .t = Seconds(Clock::now()), .text = text});
+        if (flashed && !options_.recordOptional) {
+            result.exitStatus = kExitFailed;
+            result.outcome = "failed";
+            result.reason = "the device was flashed, but its record could not be written";
+        }
+    }
+
     // The job's result, told last; the program's exit status follows from it.
     int Result() {
         JobEvent e{.kind = Kind::kResult, .t = Seconds(Clock::now())};
         e.result = RunResult(
             view_.Jobs().front(),
             JobEnd{.endStatus = endRequested_.load(), .signal = signal_, .timedOut = timedOut_});
+        if (recorder_) Record(e.result);
         view_.Apply(0, e);
         return WorstStatus(view_.Jobs());
     }
 
     const CliOptions& options_;
+    const StoreOpener& openStore_;
+    std::optional<JobRecorder> recorder_;
     const Clock::time_point start_;
     JobsView view_;
     std::optional<JsonReport> json_;
@@ -290,8 +343,8 @@ class CliJob {
 
 }  // namespace
 
-int RunUploadJob(const CliOptions& options) {
-    return CliJob(options).Run();
+int RunUploadJob(const CliOptions& options, const StoreOpener& openStore) {
+    return CliJob(options, openStore).Run();
 }
 
 }  // namespace velstro::cli

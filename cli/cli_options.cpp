@@ -43,6 +43,9 @@ enum Option : std::size_t {
     kWatch,
     kWatchPresent,
     kWatchEvents,
+    kCheck,
+    kRecord,
+    kRecordOptional,
     kOptionCount
 };
 
@@ -69,6 +72,9 @@ constexpr std::array<cmdline::OptionSpec, kOptionCount> kOptions = {{
     {0, "watch", ""},
     {0, "watch-present", ""},
     {0, "watch-events", "a file name"},
+    {0, "check", ""},
+    {0, "record", "a database: a file name or a postgresql:// address"},
+    {0, "record-optional", ""},
 }};
 
 // --last: a whole number of rows, 1 or more.
@@ -203,6 +209,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
             case kWatchEvents:
                 o.watchEvents = given.value;
                 break;
+            case kCheck:
+                o.check = true;
+                break;
+            case kRecord:
+                o.recordTarget = given.value;
+                break;
+            case kRecordOptional:
+                o.recordOptional = true;
+                break;
             default:
                 break;
         }
@@ -260,6 +275,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
         }
         o.imageFormat = *imageFormat;
     }
+    if (o.recordOptional && o.recordTarget.empty()) {
+        result.error = "--record-optional goes with --record DB";
+        return result;
+    }
+    if (o.check) {
+        // Nothing of a port or a record: the files alone.
+        if (o.image.empty()) result.error = "--image is required";
+        return result;
+    }
     if (o.watch) return result;
     if (o.port.empty()) {
         result.error = "--port is required";
@@ -275,7 +299,8 @@ std::string UsageText(const std::string& program) {
     return "Usage: " + program + " --port=PORT --image=IMAGE [OPTION]...\n" + "  or:  " + program +
            " --list-ports [--json]\n" + "  or:  " + program +
            " --history=DB [--last=N] [--json|--csv]\n" + "  or:  " + program +
-           " --watch [PATTERN]... --image=IMAGE [OPTION]...\n" +
+           " --watch [PATTERN]... --image=IMAGE [OPTION]...\n" + "  or:  " + program +
+           " --check --image=IMAGE [--loader=LOADER] [--json]\n" +
            HelpParagraph(
                "Write the first 262,144 bytes of IMAGE into the flash ROM of the device on PORT: "
                "the device's boot program takes the loader, the loader erases the flash and takes "
@@ -304,6 +329,18 @@ std::string UsageText(const std::string& program) {
            HelpEntry("    --timeout=SECONDS",
                      "end the job when the device sends nothing for SECONDS (1 to 86400) in any "
                      "wait (default: wait as long as the device takes)") +
+           HelpEntry("    --record=DB",
+                     "append one row for each job to DB when it ends (a SQLite file, or a "
+                     "postgresql:// address): times, host, port and adapter, the files' names "
+                     "and SHA-256, outcome, message and the phases' durations; a DB that cannot "
+                     "be reached ends the job before its port is opened") +
+           HelpEntry("    --record-optional",
+                     "with --record: a DB that cannot be reached or written costs the job only "
+                     "its row, with a warning") +
+           HelpEntry("    --check",
+                     "read IMAGE and LOADER as a job would and open no port: print the image's "
+                     "size, format, address ranges and filled bytes, the CRC-32 and SHA-256 of "
+                     "the 262,144 bytes, the loader's size and SHA-256") +
            HelpEntry("    --list-ports", ListPortsHelp()) +
            HelpEntry("    --history=DB",
                      "print the jobs recorded in DB (a SQLite file, or a postgresql:// "
@@ -329,8 +366,9 @@ std::string UsageText(const std::string& program) {
            "\nExit status:\n" + HelpEntry("0", "the upload completed", 7) +
            HelpEntry("1", "the port cannot be opened", 7) + HelpEntry("2", "a usage error", 7) +
            HelpEntry("3",
-                     "the upload failed or timed out, this program's output could not be "
-                     "written, or the records of --history cannot be read",
+                     "the upload failed or timed out, a file was refused (--check too), the job "
+                     "could not be recorded (--record), the records of --history cannot be "
+                     "read, or this program's output could not be written",
                      7) +
            EndRequestExitHelp() +
            HelpParagraph(

@@ -31,6 +31,15 @@ struct CliOptions {
     bool verbose = false;
     // How IMAGE is written; kAuto: recognised by its contents.
     loadfile::Format imageFormat = loadfile::Format::kAuto;
+    // Read and check the files as a job would, open no port, and tell what
+    // would be sent (--check).
+    bool check = false;
+    // The store each job's row goes to (--record): a SQLite file or a
+    // "postgresql://" address; empty: no record.
+    std::string recordTarget;
+    // A store that cannot be reached or written costs the job nothing but
+    // its row (--record-optional).
+    bool recordOptional = false;
     // The job is one of many ports' (--watch-input, not in the help): its
     // standard input is the parent's channel, whose end ends the job.
     bool watchInput = false;

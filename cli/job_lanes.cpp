@@ -30,6 +30,8 @@ std::vector<std::string> JobArguments(const CliOptions& options, const std::stri
         args.insert(args.end(), {"--timeout", ShortNumber(options.timeoutSeconds)});
     }
     if (!logPath.empty()) args.insert(args.end(), {"--log", logPath});
+    if (!options.recordTarget.empty()) args.insert(args.end(), {"--record", options.recordTarget});
+    if (options.recordOptional) args.push_back("--record-optional");
     return args;
 }
 

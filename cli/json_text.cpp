@@ -88,4 +88,15 @@ JsonObject& JsonObject::Add(std::string_view key, double number, int decimals) {
     return *this;
 }
 
+JsonObject& JsonObject::Add(std::string_view key, const std::vector<JsonObject>& objects) {
+    Key(key);
+    body_ += '[';
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i > 0) body_ += ',';
+        body_ += objects[i].Text();
+    }
+    body_ += ']';
+    return *this;
+}
+
 }  // namespace velstro::cli

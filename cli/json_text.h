@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velstro::cli {
 
@@ -24,6 +25,9 @@ class JsonObject {
     JsonObject& Add(std::string_view key, bool value);
     // Written with up to `decimals` decimals.
     JsonObject& Add(std::string_view key, double number, int decimals);
+
+    // An array of objects, each one's Text().
+    JsonObject& Add(std::string_view key, const std::vector<JsonObject>& objects);
 
     std::string Text() const { return body_ + "}"; }
 

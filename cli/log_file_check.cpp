@@ -39,4 +39,31 @@ std::string LogFilesRefusal(const CliOptions& options) {
     return {};
 }
 
+std::string RecordFileRefusal(const CliOptions& options) {
+    const std::string& target = options.recordTarget;
+    if (target.empty() || target.rfind("postgresql://", 0) == 0 ||
+        target.rfind("postgres://", 0) == 0) {
+        return {};
+    }
+    const platform::FileIdentity db = platform::IdentifyFile(target);
+    if (!db.exists) return {};
+    const std::string named = "--record " + target;
+    const std::string loader = options.loader.empty() ? kDefaultLoader : options.loader;
+    if (db.SameFileAs(platform::IdentifyFile(loader))) {
+        return named + " is the loader (" + loader + "); the records would overwrite it";
+    }
+    if (db.SameFileAs(platform::IdentifyFile(options.image))) {
+        return named + " is the image (" + options.image + "); the records would overwrite it";
+    }
+    if (!options.logPath.empty() && db.SameFileAs(platform::IdentifyFile(options.logPath))) {
+        return named + " is the trace (--log " + options.logPath + "); give each a file of its own";
+    }
+    for (const std::string& port : options.ports) {
+        if (db.SameFileAs(platform::IdentifyFile(platform::ResolvePortName(port)))) {
+            return named + " is the port (" + port + "); the records would go into the device";
+        }
+    }
+    return {};
+}
+
 }  // namespace velstro::cli

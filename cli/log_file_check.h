@@ -19,4 +19,9 @@ std::string LogFileRefusal(const std::string& logPath, const CliOptions& options
 // port, and each port's own file (PortLogPath) for several.
 std::string LogFilesRefusal(const CliOptions& options);
 
+// Why the records may not go to the --record file, or empty when they may:
+// the file is the loader, the image, the port or the trace. A database's
+// address is no file and is not asked.
+std::string RecordFileRefusal(const CliOptions& options);
+
 }  // namespace velstro::cli

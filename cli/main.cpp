@@ -8,7 +8,9 @@
 #include "cli/cli_job.h"
 #include "cli/cli_options.h"
 #include "cli/command_line.h"
+#include "cli/file_check.h"
 #include "cli/history_view.h"
+#include "cli/job_recorder.h"
 #include "cli/json_report.h"
 #include "cli/log_file_check.h"
 #include "cli/many_ports.h"
@@ -40,12 +42,31 @@ int WriteOutput(const std::string& program, const std::string& text) {
 // file is opened or created: a trace over an input or the port, one port
 // given twice under two names.
 std::string UnsafeRequest(const velstro::cli::CliOptions& options) {
-    if (options.listPorts) return {};
+    if (options.listPorts || options.check) return {};
     if (options.ports.size() > 1) {
         std::string twice = velstro::cli::SamePortTwice(options.ports);
         if (!twice.empty()) return twice;
     }
-    return velstro::cli::LogFilesRefusal(options);
+    std::string refusal = velstro::cli::LogFilesRefusal(options);
+    return refusal.empty() ? velstro::cli::RecordFileRefusal(options) : refusal;
+}
+
+// Many ports: the store is reached before any job starts, so that no job
+// flashes a board whose row cannot be kept. Each job opens it again for its
+// own row.
+bool RecordStoreReady(const velstro::cli::CliOptions& options) {
+    using namespace velstro::cli;
+    if (options.recordTarget.empty()) return true;
+    std::string error;
+    if (RealStoreOpener()(options.recordTarget, error)) return true;
+    const std::string text = UnreachableStoreText(ShownRecordTarget(options.recordTarget), error,
+                                                  options.recordOptional);
+    velstro::platform::WriteText(stderr, ShownText(text, false) + "\n");
+    if (options.recordOptional) return true;
+    if (options.json) {
+        JsonReport(stdout, JsonReport::Clock::now()).Result(kExitFailed, "failed", text);
+    }
+    return false;
 }
 
 }  // namespace
@@ -88,6 +109,7 @@ int main(int argc, char** argv) {
         return WriteOutput(program,
                            parsed.options.json ? PortListJson(ports) : PortListText(ports));
     }
+    if (parsed.options.check) return RunFileCheck(parsed.options);
     if (!parsed.options.historyTarget.empty()) {
         std::string text, error;
         if (!ReadHistory(parsed.options, text, error)) {
@@ -96,7 +118,12 @@ int main(int argc, char** argv) {
         }
         return WriteOutput(program, text);
     }
-    if (parsed.options.watch) return RunStation(parsed.options, program);
-    if (parsed.options.ports.size() > 1) return RunOnManyPorts(parsed.options, program);
+    if (parsed.options.watch || parsed.options.ports.size() > 1) {
+        // The jobs are started by this program: a store that cannot take
+        // their rows stops them all before any port is opened.
+        if (!RecordStoreReady(parsed.options)) return kExitFailed;
+        if (parsed.options.watch) return RunStation(parsed.options, program);
+        return RunOnManyPorts(parsed.options, program);
+    }
     return RunUploadJob(parsed.options);
 }

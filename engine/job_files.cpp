@@ -111,8 +111,7 @@ bool ReadLoader(const std::string& name, JobLink& link, std::vector<std::uint8_t
     return true;
 }
 
-bool ReadImage(const std::string& name, loadfile::Format format, JobLink& link,
-               std::vector<std::uint8_t>& image) {
+bool ReadImage(const std::string& name, loadfile::Format format, JobLink& link, JobFiles& files) {
     std::string reason;
     std::vector<std::uint8_t> contents;
     long long length = 0;
@@ -155,7 +154,14 @@ bool ReadImage(const std::string& name, loadfile::Format format, JobLink& link,
                   MessageKind::kWarning);
         return false;
     }
-    image = std::move(loaded.image);
+    files.imageFileSize = contents.size();
+    files.imageFormat = loaded.format;
+    files.imageRanges = std::move(loaded.ranges);
+    if (loaded.format == loadfile::Format::kBinary) {
+        files.imageRanges = {
+            {0, static_cast<std::uint32_t>(std::min<std::size_t>(contents.size(), kImageSize))}};
+    }
+    files.image = std::move(loaded.image);
     return true;
 }
 
@@ -164,7 +170,7 @@ bool ReadImage(const std::string& name, loadfile::Format format, JobLink& link,
 bool ReadJobFiles(const JobRequest& request, JobLink& link, JobFiles& files) {
     files = {};
     if (!ReadLoader(request.loader, link, files.loader)) return false;
-    if (!ReadImage(request.image, request.format, link, files.image)) return false;
+    if (!ReadImage(request.image, request.format, link, files)) return false;
     std::string note;
     if (files.image.size() < static_cast<std::size_t>(kImageSize)) {
         // The rest of a short raw image is what erased flash holds, as in a

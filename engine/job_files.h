@@ -30,6 +30,12 @@ struct JobFiles {
     // S-record, Intel HEX) made into the whole image, 0xFF where no record
     // gives a byte.
     std::vector<std::uint8_t> image;
+    // The image file as it was read: its length in bytes, the format it was
+    // read in (never kAuto), and the flash addresses it gives bytes for, in
+    // order (a raw binary: from 0 for its length, at most the flash's).
+    std::uint64_t imageFileSize = 0;
+    loadfile::Format imageFormat = loadfile::Format::kAuto;
+    std::vector<loadfile::AddressRange> imageRanges;
 };
 
 // Worker: reads both files whole. A name typed wrong, an empty or oversized

@@ -37,6 +37,9 @@ class UploadJob {
     JobStatus Status() const { return link_.Status(); }
 
     const JobRequest& Request() const { return request_; }
+    // The loader and image as the job read them; whole only once Run has
+    // returned, and empty when the job never read them.
+    const JobFiles& Files() const { return files_; }
     // What the phases work through; a test may play the worker on it.
     JobLink& Link() { return link_; }
 

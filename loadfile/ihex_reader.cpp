@@ -115,6 +115,7 @@ LoadResult ReadIhex(std::span<const std::uint8_t> contents) {
     LoadResult result;
     result.ok = true;
     result.format = Format::kIhex;
+    result.ranges = image.Ranges();
     result.image = image.Take();
     return result;
 }

@@ -18,6 +18,8 @@ class ImageBuilder {
     const char* Place(std::uint64_t address, std::uint8_t byte);
 
     bool any_byte() const { return !image_.empty(); }
+    // The addresses given so far, in order, touching ones merged.
+    std::vector<AddressRange> Ranges() const;
     std::vector<std::uint8_t> Take() { return std::move(image_); }
 
   private:

@@ -18,12 +18,22 @@ inline constexpr std::uint8_t kErased = 0xFF;
 
 enum class Format { kAuto, kBinary, kSrec, kIhex };
 
+// Addresses of the flash that a file gives bytes for: [start, start + length).
+struct AddressRange {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    bool operator==(const AddressRange&) const = default;
+};
+
 struct LoadResult {
     bool ok = false;
     // kBinary: the file's bytes unchanged; the caller applies the image length
     // rule. kSrec and kIhex: exactly kFlashSize bytes, kErased wherever no
     // record gives a byte. Empty when !ok.
     std::vector<std::uint8_t> image;
+    // kSrec and kIhex: the addresses the records give, in address order,
+    // touching ones merged into one range; empty for kBinary.
+    std::vector<AddressRange> ranges;
     // The format read, as given or as recognised; never kAuto.
     Format format = Format::kAuto;
     // When !ok: the line (from 1) where the fault was found, and what it is,

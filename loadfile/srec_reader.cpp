@@ -116,6 +116,7 @@ LoadResult ReadSrec(std::span<const std::uint8_t> contents) {
     LoadResult result;
     result.ok = true;
     result.format = Format::kSrec;
+    result.ranges = image.Ranges();
     result.image = image.Take();
     return result;
 }

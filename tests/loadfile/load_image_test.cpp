@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,33 @@ Bytes ImageOf(const std::vector<Chunk>& chunks) {
         std::copy(chunk.bytes.begin(), chunk.bytes.end(), image.begin() + chunk.address);
     }
     return image;
+}
+
+// The addresses the chunks give, in order, touching and overlapping ones
+// merged: what a reader must tell of the file.
+std::vector<AddressRange> RangesOf(std::vector<Chunk> chunks) {
+    std::sort(chunks.begin(), chunks.end(),
+              [](const Chunk& a, const Chunk& b) { return a.address < b.address; });
+    std::vector<AddressRange> ranges;
+    for (const Chunk& chunk : chunks) {
+        if (chunk.bytes.empty()) continue;
+        const auto end = static_cast<std::uint32_t>(chunk.address + chunk.bytes.size());
+        if (!ranges.empty() && ranges.back().start + ranges.back().length >= chunk.address) {
+            ranges.back().length =
+                std::max(ranges.back().start + ranges.back().length, end) - ranges.back().start;
+        } else {
+            ranges.push_back({chunk.address, end - chunk.address});
+        }
+    }
+    return ranges;
+}
+
+std::string RangesText(const std::vector<AddressRange>& ranges) {
+    std::string text;
+    for (const AddressRange& r : ranges) {
+        text += "[" + std::to_string(r.start) + ", +" + std::to_string(r.length) + ") ";
+    }
+    return text;
 }
 
 Bytes Run(std::uint8_t first, std::size_t count) {
@@ -69,6 +97,9 @@ TEST_P(GoodFile, GivesTheWholeImage) {
     EXPECT_EQ(result.format, c.read);
     const Bytes want = ImageOf(c.expected);
     EXPECT_TRUE(result.image == want) << "first difference " << FirstDifference(want, result.image);
+    const std::vector<AddressRange> ranges = RangesOf(c.expected);
+    EXPECT_EQ(result.ranges, ranges)
+        << "expected ranges " << RangesText(ranges) << "\ngot " << RangesText(result.ranges);
 }
 
 std::vector<GoodCase> GoodCases() {
