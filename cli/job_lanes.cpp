@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "cli/job_event.h"
+#include "cli/job_recorder.h"
 #include "cli/terminal_text.h"
 #include "engine/messages.h"
 #include "loadfile/load_image.h"
 #include "platform/open_failure_text.h"
 #include "platform/port_names.h"
+#include "records/record_store.h"
 
 namespace velstro::cli {
 
@@ -104,17 +106,36 @@ void RefuseOwnTerminal(JobsView& view, std::size_t row, const std::string& path)
     view.Apply(row, result);
 }
 
+}  // namespace
+
 // A job that ended, or never started, without telling its result: nothing
 // when it told one.
-void EndWithout(JobsView& view, std::size_t row, const JobResult& result) {
+void JobLanes::EndWithout(JobsView& view, std::size_t row, const JobResult& result,
+                          std::chrono::steady_clock::time_point started) {
     if (view.Jobs()[row].result) return;
     JobEvent e{.kind = JobEvent::Kind::kResult};
     e.result = result;
     view.Apply(row, e);
     view.Failure(result.reason, row);
+    if (recordTarget_.empty()) return;
+    std::string error;
+    std::unique_ptr<records::RecordStore> store =
+        records::OpenRecordStore(recordTarget_, records::StoreUse::kAppend, error);
+    if (store) {
+        const engine::JobRequest request{loader_, image_, view.Jobs()[row].port, format_};
+        JobRecorder recorder(std::move(store), request, started);
+        if (recorder.Finish(result, error)) return;
+    }
+    view.Failure(
+        "the row of the job on " + view.Jobs()[row].port + " could not be written: " + error, row);
 }
 
-}  // namespace
+void JobLanes::RecordSilentEnds(const CliOptions& options) {
+    recordTarget_ = options.recordTarget;
+    loader_ = options.loader.empty() ? kDefaultLoader : options.loader;
+    image_ = options.image;
+    format_ = options.imageFormat;
+}
 
 JobLanes::JobLanes(platform::EndSignals& signals, std::string program)
     : program_(std::move(program)),
@@ -142,9 +163,11 @@ void JobLanes::Start(JobsView& view, std::size_t row, const std::vector<std::str
     std::string error = "cannot tell where " + program_ + " is";
     Lane lane;
     lane.row = row;
+    lane.started = std::chrono::steady_clock::now();
     if (!self_.empty()) lane.child = platform::ChildProcess::Start(self_, arguments, error);
     if (!lane.child) {
-        EndWithout(view, row, JobResult{.reason = "Cannot start the job: " + error});
+        EndWithout(view, row, JobResult{.reason = "Cannot start the job: " + error},
+                   std::chrono::steady_clock::now());
         return;
     }
     const std::size_t number = nextLane_++;
@@ -154,7 +177,7 @@ void JobLanes::Start(JobsView& view, std::size_t row, const std::vector<std::str
     } catch (const std::system_error&) {
         // Without a reader its output would fill the pipe: end it.
         child.RequestEnd(SIGTERM);
-        EndWithout(view, row, ProcessResult(child.Wait()));
+        EndWithout(view, row, ProcessResult(child.Wait()), lane.started);
         return;
     }
     lanes_.emplace(number, std::move(lane));
@@ -183,7 +206,7 @@ std::vector<std::size_t> JobLanes::Pump(JobsView& view) {
             continue;
         }
         lane.reader.join();
-        EndWithout(view, lane.row, ProcessResult(lane.child->Wait()));
+        EndWithout(view, lane.row, ProcessResult(lane.child->Wait()), lane.started);
         ended.push_back(lane.row);
         lanes_.erase(found);
     }

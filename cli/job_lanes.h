@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -34,6 +35,11 @@ class JobLanes {
     JobLanes(const JobLanes&) = delete;
     JobLanes& operator=(const JobLanes&) = delete;
 
+    // A job process that ends without telling its result (killed, crashed,
+    // never started) writes no row of its own: with --record the lanes write
+    // one for it, with what this program knows.
+    void RecordSilentEnds(const CliOptions& options);
+
     // Starts the job for the view's row; a job that cannot start, or a port
     // that is this program's terminal, ends on the row at once.
     void Start(JobsView& view, std::size_t row, const std::vector<std::string>& arguments);
@@ -49,10 +55,14 @@ class JobLanes {
 
   private:
     class Lines;
+    // Gives the row the result its job did not tell, and writes its record.
+    void EndWithout(JobsView& view, std::size_t row, const JobResult& result,
+                    std::chrono::steady_clock::time_point started);
     struct Lane {
         std::size_t row = 0;
         std::unique_ptr<platform::ChildProcess> child;
         std::thread reader;
+        std::chrono::steady_clock::time_point started;
     };
 
     std::string program_;
@@ -60,6 +70,11 @@ class JobLanes {
     std::unique_ptr<Lines> lines_;
     std::map<std::size_t, Lane> lanes_;  // by a number of the lane's own
     std::size_t nextLane_ = 0;
+    // What a silent job's row is made of; no target: no rows.
+    std::string recordTarget_;
+    std::string loader_;
+    std::string image_;
+    loadfile::Format format_ = loadfile::Format::kAuto;
 };
 
 }  // namespace velstro::cli

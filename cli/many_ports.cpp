@@ -80,6 +80,7 @@ int RunOnManyPorts(const CliOptions& options, const std::string& program) {
     JobsView view(stderr, stdout, ViewMode(options.quiet, options.json, options.verbose),
                   options.ports, TerminalColumns());
     JobLanes lanes(signals, program);
+    lanes.RecordSilentEnds(options);
 
     const std::vector<std::string> logPaths = options.logPath.empty()
                                                   ? std::vector<std::string>(options.ports.size())

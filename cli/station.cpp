@@ -131,6 +131,7 @@ int RunStation(const CliOptions& options, const std::string& program) {
                   TerminalColumns());
     view.KeepCounts();
     JobLanes lanes(signals, program);
+    lanes.RecordSilentEnds(options);
     Station station(options, view, lanes);
     view.Note("Waiting for adapters (" + watch->Source() + "); Ctrl-C ends.");
     station.TakePresent(watch->Present());

@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -15,6 +18,7 @@
 
 #include "cli/json_read.h"
 #include "platform/serial_port.h"
+#include "records/record_store.h"
 #include "sim/device.h"
 #include "tests/e2e/cli_fixture.h"
 #include "tests/platform/pty_pair.h"
@@ -181,6 +185,60 @@ TEST_F(ManyPorts, AKilledParentTakesItsJobsWithIt) {
     }
     EXPECT_LT(devices[0]->currentJob().framesReceived, 512)
         << "the job flashed on after its parent was killed";
+}
+
+// The job process of this program's child on `port`, found by its command
+// line among the children; -1 when there is none.
+pid_t JobProcessOn(pid_t parent, const std::string& port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string statText((std::istreambuf_iterator<char>(stat)), {});
+        const std::size_t close = statText.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(statText.substr(close + 2));
+        std::string state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid != parent) continue;
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::string args((std::istreambuf_iterator<char>(cmdline)), {});
+        if (args.find(std::string(1, '\0') + port + std::string(1, '\0')) != std::string::npos) {
+            return static_cast<pid_t>(std::stol(name));
+        }
+    }
+    return -1;
+}
+
+// A job process killed outright writes no row of its own: the parent writes
+// it, so that the record shows every board the station touched.
+TEST_F(ManyPorts, AJobKilledOutrightStillGetsItsRow) {
+    DeviceConfig silent;
+    silent.silentAt = StepPoint{Step::kAfterSync, 0};
+    StartDevices({{}, silent});
+    const std::string db = ::testing::TempDir() + "/velstro-many-killed.db";
+    std::filesystem::remove(db);
+    velstro::test::ChildProcess cli(VELSTRO_CLI_PATH, Arguments({"--json", "--record", db}));
+    ASSERT_TRUE(cli.started());
+    ASSERT_TRUE(devices[1]->WaitForStep(StepPoint{Step::kAfterSync, 0}, 60s)) << cli.err();
+    const pid_t job = JobProcessOn(cli.pid(), ports[1]);
+    ASSERT_GT(job, 0) << "expected the job process on " << ports[1];
+    ASSERT_EQ(::kill(job, SIGKILL), 0);
+    EXPECT_NE(cli.Wait(60s), 0) << cli.err();
+
+    std::string error;
+    auto store = velstro::records::OpenRecordStore(db, velstro::records::StoreUse::kRead, error);
+    ASSERT_TRUE(store) << error;
+    std::vector<velstro::records::JobRecord> rows;
+    ASSERT_TRUE(store->Read(0, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 2u) << "expected one row per port:\n" << cli.out();
+    std::map<std::string, velstro::records::JobRecord> byPort;
+    for (const auto& row : rows) byPort[row.port] = row;
+    EXPECT_EQ(byPort[ports[0]].outcome, "done");
+    EXPECT_NE(byPort[ports[1]].outcome, "done");
+    EXPECT_NE(byPort[ports[1]].exitStatus, 0);
+    EXPECT_EQ(byPort[ports[1]].imageName, imagePath);
 }
 
 TEST_F(ManyPorts, OnePortUnderTwoNamesIsRefusedBeforeAnyJobStarts) {
