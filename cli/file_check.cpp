@@ -1,6 +1,7 @@
 #include "cli/file_check.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,19 +97,16 @@ std::string CheckJson(const engine::JobRequest& request, const engine::JobFiles&
 
 }  // namespace
 
-int RunFileCheck(const CliOptions& options) {
-    const Clock::time_point start = Clock::now();
-    auto seconds = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    engine::JobRequest request{options.loader.empty() ? kDefaultLoader : options.loader,
-                               options.image,
-                               {},
-                               options.imageFormat};
+namespace {
+
+// Reads the files as a job does and tells what the job would say of them
+// (its messages, its notices); false when a job would refuse them.
+bool ReadAndTell(const CliOptions& options, const engine::JobRequest& request,
+                 engine::JobFiles& files, const std::function<double()>& seconds) {
     auto observer = std::make_shared<CheckObserver>();
     // The job's own reading, with nothing that could reach a port.
     engine::JobLink link(engine::JobServices{}, observer);
-    engine::JobFiles files;
     const bool good = engine::ReadJobFiles(request, link, files);
-
     for (const CheckObserver::Said& said : observer->said) {
         if (options.json) {
             JobEvent e{.kind = said.notice ? JobEvent::Kind::kWarning : JobEvent::Kind::kMessage,
@@ -122,6 +120,24 @@ int RunFileCheck(const CliOptions& options) {
             platform::WriteText(stderr, ShownText(said.text) + "\n");
         }
     }
+    return good;
+}
+
+engine::JobRequest FilesRequest(const CliOptions& options) {
+    return engine::JobRequest{options.loader.empty() ? kDefaultLoader : options.loader,
+                              options.image,
+                              {},
+                              options.imageFormat};
+}
+
+}  // namespace
+
+int RunFileCheck(const CliOptions& options) {
+    const Clock::time_point start = Clock::now();
+    auto seconds = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const engine::JobRequest request = FilesRequest(options);
+    engine::JobFiles files;
+    const bool good = ReadAndTell(options, request, files, seconds);
     int status = good ? kExitDone : kExitFailed;
     if (good) {
         const std::string text =
@@ -133,6 +149,16 @@ int RunFileCheck(const CliOptions& options) {
     }
     std::fflush(stderr);
     return status;
+}
+
+bool FilesReadyForJobs(const CliOptions& options) {
+    const Clock::time_point start = Clock::now();
+    auto seconds = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    engine::JobFiles files;
+    if (ReadAndTell(options, FilesRequest(options), files, seconds)) return true;
+    if (options.json) JsonReport(stdout, start).Result(kExitFailed, "failed");
+    std::fflush(stderr);
+    return false;
 }
 
 }  // namespace velstro::cli

@@ -11,4 +11,9 @@ namespace velstro::cli {
 // message for a file it would refuse.
 int RunFileCheck(const CliOptions& options);
 
+// Before a station waits for boards: the files its jobs will send, read as
+// a job reads them. False, after the job's own messages, when every job
+// would refuse them, so that no board is plugged in for nothing.
+bool FilesReadyForJobs(const CliOptions& options);
+
 }  // namespace velstro::cli

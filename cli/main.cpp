@@ -122,7 +122,10 @@ int main(int argc, char** argv) {
         // The jobs are started by this program: a store that cannot take
         // their rows stops them all before any port is opened.
         if (!RecordStoreReady(parsed.options)) return kExitFailed;
-        if (parsed.options.watch) return RunStation(parsed.options, program);
+        if (parsed.options.watch) {
+            if (!FilesReadyForJobs(parsed.options)) return kExitFailed;
+            return RunStation(parsed.options, program);
+        }
         return RunOnManyPorts(parsed.options, program);
     }
     return RunUploadJob(parsed.options);

@@ -209,4 +209,21 @@ TEST_F(Station, AnEndSignalCancelsTheRunningJobAndEndsWithTheTotals) {
     EXPECT_TRUE(device.WaitUntil([](const auto& s) { return s.jobsEnded == 1; }, 10s));
 }
 
+// Files every job would refuse stop the station before it waits: no board
+// is plugged in for nothing, and the message is the job's own.
+TEST_F(Station, FilesAJobWouldRefuseEndTheStationBeforeItWaits) {
+    const std::string missing = ::testing::TempDir() + "station-no-such-image.bin";
+    velstro::test::ChildProcess station(
+        VELSTRO_CLI_PATH,
+        {"--watch", "--watch-events", events, "--loader", loaderPath, "--image", missing});
+    ASSERT_TRUE(station.started());
+    EXPECT_EQ(station.Wait(30s), 3) << station.err();
+    EXPECT_NE(station.err().find("Application Program"), std::string::npos)
+        << "expected the job's message for the image, got:\n"
+        << station.err();
+    EXPECT_EQ(station.err().find("Ctrl-C ends"), std::string::npos)
+        << "expected no wait for adapters:\n"
+        << station.err();
+}
+
 }  // namespace
