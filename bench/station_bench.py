@@ -11,7 +11,10 @@ the station's and the machine's, not a USB bus's. --paced models the
 device's 38,400 bit/s line; without it the devices answer as fast as the
 pseudo-terminals carry the bytes, which shows the station's own ceiling.
 
-Usage: bench/station_bench.py [build-dir] [adapters] [seconds] [--paced]
+--record gives the station a SQLite file (--record DB), so that every job
+also writes its row; at the end the rows are counted against the results.
+
+Usage: bench/station_bench.py [build-dir] [adapters] [seconds] [--paced] [--record]
 """
 import json
 import os
@@ -24,6 +27,7 @@ import time
 
 args = [a for a in sys.argv[1:] if not a.startswith("--")]
 paced = "--paced" in sys.argv
+record = "--record" in sys.argv
 build = args[0] if len(args) > 0 else "build/default"
 count = int(args[1]) if len(args) > 1 else 16
 seconds = float(args[2]) if len(args) > 2 else 60
@@ -47,8 +51,10 @@ for _ in range(count):
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     sims.append((p, p.stdout.readline().strip()))
 
+database = os.path.join(work, "station.db")
 station = subprocess.Popen([cli, "--watch", "--watch-events", fifo, "-i", image, "-l", loader,
-                            "--json"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            "--json"] + (["--record", database] if record else []),
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                            text=True, bufsize=1)
 
 
@@ -88,9 +94,16 @@ for p, _ in sims:
     p.wait()
 cpu = usage.ru_utime + usage.ru_stime  # velstro-cli and its jobs (the simulators too)
 print(f"{count} adapters, {'paced 38,400 bit/s' if paced else 'unpaced'} devices, "
+      f"{'each job recorded in a SQLite file, ' if record else ''}"
       f"{elapsed:.0f} s on {os.cpu_count()} cores")
 rate = window_done / max(window_end - start, 1e-9) * 60
 print(f"jobs completed: {window_done} in {window_end - start:.0f} s ({failed} failed in all);"
       f" {rate:.1f} jobs per minute")
 print(f"CPU of the station, its jobs and the simulators: {cpu:.1f} s, "
       f"{cpu / max(done, 1):.2f} s per job")
+if record:
+    import sqlite3
+    with sqlite3.connect(database) as db:
+        rows = db.execute("SELECT count(*) FROM jobs").fetchone()[0]
+        done_rows = db.execute("SELECT count(*) FROM jobs WHERE outcome = 'done'").fetchone()[0]
+    print(f"rows recorded: {rows} ({done_rows} done) for {done + failed} jobs ended")

@@ -134,6 +134,16 @@ int RunStation(const CliOptions& options, const std::string& program) {
     lanes.RecordSilentEnds(options);
     Station station(options, view, lanes);
     view.Note("Waiting for adapters (" + watch->Source() + "); Ctrl-C ends.");
+    if (!watch->StableNames()) {
+        // A pattern over /dev/serial names would wait for ever, silently.
+        for (const std::string& pattern : options.watchPatterns) {
+            if (pattern.rfind("/dev/serial/", 0) == 0) {
+                view.Note("No stable names without udev: '" + pattern +
+                          "' can match no adapter; choose by device, e.g. '/dev/ttyUSB*'.");
+                break;
+            }
+        }
+    }
     station.TakePresent(watch->Present());
 
     int endSignal = 0;

@@ -44,9 +44,11 @@ class AdapterWatch {
     virtual int Descriptor() const = 0;
     // The events come since the last call, without blocking.
     virtual std::vector<AdapterEvent> Take() = 0;
-    // How the events come, for a person: "udev", "the kernel's device
-    // events; no udev daemon runs", "the COM list, read every 500 ms".
+    // How the events come, for a person: "udev", "kernel events: no udev
+    // daemon", "the COM list, read every 500 ms".
     virtual std::string Source() const = 0;
+    // Whether adapters come with their stable names (udev makes them).
+    virtual bool StableNames() const { return true; }
 };
 
 }  // namespace velstro::platform

@@ -106,8 +106,9 @@ class UdevWatch final : public AdapterWatch {
     }
 
     std::string Source() const override {
-        return daemon_ ? "udev" : "the kernel's device events; no udev daemon runs";
+        return daemon_ ? "udev" : "kernel events: no udev daemon";
     }
+    bool StableNames() const override { return daemon_; }
 
   private:
     UdevPtr<udev> udev_;
