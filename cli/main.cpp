@@ -23,8 +23,14 @@
 
 namespace {
 
-// Help, version and the list of ports are all the program gives: output
-// that could not be written (a full disk, a closed pipe) is a failure.
+// 128 + SIGPIPE, as a shell reports a program a closed pipe ended.
+constexpr int kClosedPipeStatus = 141;
+
+// Help, version, the list of ports and the history are all the program
+// gives: output that could not be written (a full disk) is a failure. A
+// reader that stopped reading (`| head`) has what it wanted: the program
+// ends without a word, with the status a shell gives a program that the
+// closed pipe ended, as other tools do.
 int WriteOutput(const std::string& program, const std::string& text) {
     errno = 0;
     if (velstro::platform::WriteText(stdout, text) && std::fflush(stdout) == 0 &&
@@ -32,6 +38,9 @@ int WriteOutput(const std::string& program, const std::string& text) {
         return velstro::cli::kExitDone;
     }
     const int err = errno;
+#ifdef EPIPE
+    if (err == EPIPE) return kClosedPipeStatus;
+#endif
     velstro::platform::WriteText(stderr, program + ": cannot write the output: " +
                                              (err != 0 ? std::strerror(err) : "write error") +
                                              "\n");

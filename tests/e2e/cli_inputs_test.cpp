@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/serial_port.h"
+#include "records/record_store.h"
 #include "tests/e2e/cli_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
@@ -137,6 +138,31 @@ TEST_F(CliInputs, OutputIntoAFullDiskIsAFailure) {
                   std::string::npos)
             << option << ": " << cli.err();
     }
+}
+
+// `| head`: a reader that stops early is no failure to report; the program
+// ends quietly, with the status a shell gives a program the closed pipe
+// ended, as a shell's own tools do.
+TEST_F(CliInputs, AReaderThatStopsEarlyEndsTheOutputQuietly) {
+    // More rows than a pipe holds, so that the writer meets the closed pipe.
+    const std::string db = ::testing::TempDir() + "velstro-many-rows.db";
+    std::filesystem::remove(db);
+    std::string error;
+    auto store = velstro::records::OpenRecordStore(db, velstro::records::StoreUse::kAppend, error);
+    ASSERT_TRUE(store) << error;
+    velstro::records::JobRecord row;
+    row.outcome = "done";
+    row.exitStatus = 0;
+    row.imageName = std::string(400, 'x') + ".mot";
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(store->Append(row, error)) << error;
+    const std::string command = "cd '" + ::testing::TempDir() + "' && '" + VELSTRO_CLI_PATH +
+                                "' --history '" + db +
+                                "' --json 2>err.txt | head -n 1 >/dev/null; "
+                                "echo ${PIPESTATUS[0]}; cat err.txt >&2";
+    ChildProcess cli("/bin/bash", {"-c", command});
+    EXPECT_EQ(cli.Wait(30s), 0);
+    EXPECT_EQ(cli.out(), "141\n") << "expected the closed pipe's status";
+    EXPECT_EQ(cli.err(), "") << "expected no message for a closed pipe";
 }
 
 TEST_F(CliInputs, ThePseudoTerminalMultiplexerIsNoPort) {
