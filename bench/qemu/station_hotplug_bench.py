@@ -21,6 +21,7 @@ the host's simulators on the same cores.
 """
 
 import argparse
+import csv
 import json
 import os
 import sys
@@ -46,6 +47,7 @@ class Station:
         self.work = work
         self.plugged = {}  # device id -> its simulator
         self.plugs = 0
+        self.plugged_at = {}  # device id -> its device_add's time
 
     def sh(self, command, timeout=60):
         status, out, err = self.guest.run(command, timeout)
@@ -65,6 +67,7 @@ class Station:
         self.guest.command("device_add", driver="usb-serial", id=name, chardev=f"c-{name}",
                            serial=name)
         self.plugged[name] = sim
+        self.plugged_at[name] = time.monotonic()
         return name
 
     def unplug(self, name):
@@ -129,7 +132,7 @@ def main():
         plugged_at = time.monotonic() - begin
         done = failed = 0
         window_done, window_end = 0, begin
-        ended = {}  # port -> results, for the end's tally
+        spans = []  # seconds from device_add to the result seen, jobs done in the time
         seen = 0
         deadline = begin + args.seconds
         order = list(station.plugged)
@@ -144,7 +147,6 @@ def main():
                         name = next(n for n in order if n not in slots.values())
                     slots[o["port"]] = name
                 elif o.get("event") == "result":
-                    ended[o["port"]] = ended.get(o["port"], 0) + 1
                     if o.get("outcome") == "done":
                         done += 1
                     else:
@@ -156,6 +158,8 @@ def main():
                     name = slots.pop(o["port"], None)
                     if name is None:
                         continue
+                    if o.get("outcome") == "done":
+                        spans.append(time.monotonic() - station.plugged_at[name])
                     station.unplug(name)
                     order.remove(name)
                     order.append(station.plug(int(name[1:].split("-")[0])))
@@ -170,8 +174,9 @@ def main():
         history = station.sh("velstro-cli --history /tmp/station.db --csv")
         with open(os.path.join(work, "history.csv"), "w") as f:
             f.write(history)
-        rows = history.splitlines()[1:]  # under its header
-        done_rows = sum(1 for row in rows if ",done," in row)
+        rows = list(csv.DictReader(history.splitlines()))
+        done_rows = sum(1 for row in rows if row["outcome"] == "done")
+        boards = len({row["usb_serial"] for row in rows})
         load = os.getloadavg()
         guest.power_off()
     except qg.GuestError as e:
@@ -191,12 +196,17 @@ def main():
     rate = window_done / max(window_end - begin, 1e-9) * 60
     print(f"jobs completed: {window_done} in {window_end - begin:.0f} s ({failed} failed in all);"
           f" {rate:.1f} jobs per minute")
+    if spans:
+        print(f"a job from device_add to its result seen: {sum(spans) / len(spans):.1f} s on"
+              f" average ({min(spans):.1f} to {max(spans):.1f} s); {args.adapters} ports at that"
+              f" pace: {args.adapters * 60 / (sum(spans) / len(spans)):.1f} jobs per minute")
     print(f"station's totals: {totals}; exit status {status}")
     print(f"rows recorded: {len(rows)} ({done_rows} done) for {all_ended} jobs ended"
           f" ({len(late)} after the time: {late_done} done, {len(late) - late_done} cancelled"
-          f" by Ctrl-C); the rows in {work}/history.csv")
+          f" by Ctrl-C), {boards} boards by their USB serial numbers;"
+          f" the rows in {work}/history.csv")
     print(f"total {time.monotonic() - started:.0f} s")
-    return 0 if len(rows) == all_ended and failed == 0 else 1
+    return 0 if len(rows) == all_ended == boards and failed == 0 else 1
 
 
 if __name__ == "__main__":
