@@ -22,6 +22,7 @@ import signal
 import socket
 import struct
 import subprocess
+import tempfile
 import time
 
 SKIP = 77
@@ -74,6 +75,27 @@ def find_prerequisites():
         raise Missing("no static busybox (Debian package busybox-static)")
     version, kernel = find_kernel()
     return qemu, busybox, version, kernel
+
+
+def prepare(programs, work, prefix):
+    """Checks what a run in the guest needs and makes its work folder (work,
+    emptied, or a new temporary one named from prefix). Returns
+    ((qemu, busybox, version, kernel, work), None), or (None, exit status)
+    after printing why: 1 (FAIL) for a program not built, SKIP for QEMU, a
+    kernel or busybox missing."""
+    for path in programs:
+        if not os.access(path, os.X_OK):
+            print(f"FAIL: {path} is not a program: build the default preset first")
+            return None, 1
+    try:
+        qemu, busybox, version, kernel = find_prerequisites()
+    except Missing as e:
+        print(f"SKIP: {e}")
+        return None, SKIP
+    work = work or tempfile.mkdtemp(prefix=prefix)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    return (qemu, busybox, version, kernel, work), None
 
 
 def shared_libraries(program):
@@ -210,7 +232,9 @@ class GuestError(Exception):
 class Guest:
     """A booted guest: commands on its console, QMP on a socket."""
 
-    def __init__(self, qemu, kernel, initrd, work, tty_8250, tty_usb, log):
+    def __init__(self, qemu, kernel, initrd, work, tty_8250, tty_usb, log, cpus=1, devices=()):
+        """devices: more -device arguments (USB hubs, say); cpus: the
+        guest's processors."""
         self.work = work
         self.log = log
         self.qmp_path = os.path.join(work, "qmp.sock")
@@ -219,7 +243,7 @@ class Guest:
         self.buffer = b""
         self.next_id = 1
         args = [
-            qemu, "-machine", "pc,accel=tcg", "-cpu", "max", "-m", "256", "-smp", "1",
+            qemu, "-machine", "pc,accel=tcg", "-cpu", "max", "-m", "256", "-smp", str(cpus),
             "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
             "-kernel", kernel, "-initrd", initrd,
             # No side-channel mitigations: under TCG their page-table
@@ -231,6 +255,8 @@ class Guest:
             "-usb", "-device", "usb-serial,id=u0,chardev=s2",
             "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
         ]
+        for device in devices:
+            args += ["-device", device]
         self.started = time.monotonic()
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=log, bufsize=0)

@@ -13,9 +13,7 @@ import json
 import os
 import random
 import shlex
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -478,18 +476,10 @@ def main():
     parser.add_argument("--only", action="append", default=[],
                         help="run only rows whose function name holds this (repeatable)")
     args = parser.parse_args()
-    for path in (args.cli, args.devsim, args.probe):
-        if not os.access(path, os.X_OK):
-            print(f"FAIL: {path} is not a program: build the default preset first")
-            return 1
-    try:
-        qemu, busybox, version, kernel = qg.find_prerequisites()
-    except qg.Missing as e:
-        print(f"SKIP: {e}")
-        return qg.SKIP
-    work = args.work or tempfile.mkdtemp(prefix="velstro-qemu-")
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    setup, status = qg.prepare((args.cli, args.devsim, args.probe), args.work, "velstro-qemu-")
+    if setup is None:
+        return status
+    qemu, busybox, version, kernel, work = setup
     print(f"seed {args.seed}; console log and received images in {work}")
     rig = Rig(args, work)
     started = time.monotonic()

@@ -14,9 +14,7 @@ station with the totals and exit status 3.
 import argparse
 import json
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 import qemu_guest as qg
@@ -43,18 +41,10 @@ def main():
     parser.add_argument("--devsim", required=True)
     parser.add_argument("--work", help="folder for the console log and received images")
     args = parser.parse_args()
-    for path in (args.cli, args.devsim):
-        if not os.access(path, os.X_OK):
-            print(f"FAIL: {path} is not a program: build the default preset first")
-            return 1
-    try:
-        qemu, busybox, version, kernel = qg.find_prerequisites()
-    except qg.Missing as e:
-        print(f"SKIP: {e}")
-        return qg.SKIP
-    work = args.work or tempfile.mkdtemp(prefix="velstro-qemu-station-")
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    setup, status = qg.prepare((args.cli, args.devsim), args.work, "velstro-qemu-station-")
+    if setup is None:
+        return status
+    qemu, busybox, version, kernel, work = setup
     log = open(os.path.join(work, "console.log"), "wb")
     image = os.urandom(262144)
     sims = []
